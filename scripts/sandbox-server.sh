@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# A throwaway MariaDB server on 127.0.0.1:3306 for the tests and for trying the program.
+#
+#   scripts/sandbox-server.sh run [--fixture FILE.sql]... -- COMMAND [ARG...]
+#       start a fresh server, load the fixtures, run COMMAND, then stop the server
+#       and remove its folder; exits with COMMAND's status.
+#   scripts/sandbox-server.sh start [--fixture FILE.sql]...   start one and leave it running
+#   scripts/sandbox-server.sh stop                             stop the one that start left
+#
+# COMMAND sees SORVANE_SANDBOX_DIR (the server's folder: data/, sock, error.log,
+# general.log) and SORVANE_SANDBOX_PID. Root logs in over TCP with an empty password.
+# As root the server runs under the mysql account, as a packaged server does, so that
+# files it writes and reads carry that account's permissions.
+set -euo pipefail
+
+PORT=3306
+HOST=127.0.0.1
+STATE_FILE=${TMPDIR:-/tmp}/sorvane-sandbox.dir
+
+die() { echo "sandbox-server: $*" >&2; exit 2; }
+
+server_user() {
+  if [ "$(id -u)" -eq 0 ]; then echo mysql; else id -un; fi
+}
+
+port_in_use() {
+  (exec 3<>"/dev/tcp/$HOST/$PORT") 2>/dev/null
+}
+
+client() {
+  mariadb --no-defaults --protocol=TCP --host="$HOST" --port="$PORT" --user=root "$@"
+}
+
+start_server() {
+  command -v mariadbd >/dev/null || die "mariadbd not found: run scripts/install-deps.sh"
+  port_in_use && die "port $PORT on $HOST is already in use (another server running? try: $0 stop)"
+
+  local dir user
+  user=$(server_user)
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-sandbox.XXXXXX")
+  chmod 755 "$dir"
+  # The server account must be able to reach the folder through all its parents.
+  mkdir -p "$dir/data"
+  [ "$user" = "$(id -un)" ] || chown "$user" "$dir" "$dir/data"
+
+  mariadb-install-db --no-defaults --datadir="$dir/data" --user="$user" \
+    --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 \
+    || { cat "$dir/install.log" >&2; die "mariadb-install-db failed"; }
+
+  mariadbd --no-defaults --datadir="$dir/data" --user="$user" \
+    --port="$PORT" --bind-address="$HOST" --socket="$dir/sock" --pid-file="$dir/pid" \
+    --log-error="$dir/error.log" --secure-file-priv= \
+    --general-log=1 --general-log-file="$dir/general.log" \
+    --innodb-buffer-pool-size=128M --skip-name-resolve \
+    >/dev/null 2>&1 &
+  local pid=$!
+  echo "$pid" >"$dir/server.pid"
+
+  local i
+  for i in $(seq 1 120); do
+    if client -e 'SELECT 1' >/dev/null 2>&1; then
+      echo "$dir"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || { cat "$dir/error.log" >&2; die "the server stopped while starting"; }
+    sleep 0.25
+  done
+  cat "$dir/error.log" >&2
+  die "the server did not answer within 30 seconds"
+}
+
+load_fixture() {
+  client <"$1" || die "fixture $1 failed"
+}
+
+stop_server() {
+  local dir=$1 pid
+  [ -d "$dir" ] || return 0
+  pid=$(cat "$dir/server.pid" 2>/dev/null || true)
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 120); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$dir"
+}
+
+parse_fixtures() {
+  FIXTURES=()
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --fixture) [ $# -ge 2 ] || die "--fixture needs a file"; FIXTURES+=("$2"); shift 2 ;;
+      --) shift; REST=("$@"); return 0 ;;
+      *) die "unknown argument: $1" ;;
+    esac
+  done
+  REST=()
+}
+
+cmd=${1:-}
+[ -n "$cmd" ] && shift
+case $cmd in
+  run)
+    parse_fixtures "$@"
+    [ "${#REST[@]}" -gt 0 ] || die "usage: $0 run [--fixture FILE]... -- COMMAND"
+    dir=$(start_server)
+    trap 'stop_server "$dir"' EXIT INT TERM
+    for f in "${FIXTURES[@]}"; do load_fixture "$f"; done
+    export SORVANE_SANDBOX_DIR=$dir SORVANE_SANDBOX_PID
+    SORVANE_SANDBOX_PID=$(cat "$dir/server.pid")
+    set +e
+    "${REST[@]}"
+    rc=$?
+    set -e
+    exit "$rc"
+    ;;
+  start)
+    parse_fixtures "$@"
+    dir=$(start_server)
+    for f in "${FIXTURES[@]}"; do load_fixture "$f"; done
+    echo "$dir" >"$STATE_FILE"
+    echo "sandbox server running on $HOST:$PORT, folder $dir"
+    echo "export SORVANE_SANDBOX_DIR=$dir SORVANE_SANDBOX_PID=$(cat "$dir/server.pid")"
+    ;;
+  stop)
+    [ -f "$STATE_FILE" ] || die "no server started by '$0 start'"
+    stop_server "$(cat "$STATE_FILE")"
+    rm -f "$STATE_FILE"
+    ;;
+  *)
+    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what the project needs, builds it and runs every test against a throwaway server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+export QT_QPA_PLATFORM=offscreen
+scripts/sandbox-server.sh run -- ctest --test-dir build --output-on-failure --no-tests=error

@@ -1,0 +1,18 @@
+// One subcommand of sorvane-tool: its name, its argument summary and its entry point.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sorvane::tool {
+
+struct ToolCommand {
+  const char* name;
+  const char* usage;  // the arguments, as shown by "sorvane-tool help"
+  int (*run)(const std::vector<std::string>& args);
+};
+
+// Every subcommand; each lives in the file of its own subsystem.
+const std::vector<ToolCommand>& AllCommands();
+
+}  // namespace sorvane::tool

@@ -1,0 +1,38 @@
+// sorvane-tool: the program's engine and support code behind a console face.
+#include <cstring>
+#include <iostream>
+
+#include "tools/ToolCommand.h"
+
+namespace sorvane::tool {
+
+const std::vector<ToolCommand>& AllCommands() {
+  static const std::vector<ToolCommand> commands = {
+  };
+  return commands;
+}
+
+}  // namespace sorvane::tool
+
+namespace {
+
+int PrintUsage(std::ostream& out) {
+  out << "usage: sorvane-tool COMMAND [ARG...]\n\ncommands:\n";
+  for (const auto& c : sorvane::tool::AllCommands()) out << "  " << c.name << ' ' << c.usage << '\n';
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return PrintUsage(std::cerr);
+  if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  for (const auto& c : sorvane::tool::AllCommands()) {
+    if (std::strcmp(argv[1], c.name) == 0) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+  }
+  std::cerr << "sorvane-tool: unknown command '" << argv[1] << "'\n";
+  return PrintUsage(std::cerr);
+}
