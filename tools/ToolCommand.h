@@ -15,4 +15,8 @@ struct ToolCommand {
 // Every subcommand; each lives in the file of its own subsystem.
 const std::vector<ToolCommand>& AllCommands();
 
+// Password cipher (tools/CipherCommands.cpp).
+int RunCipher(const std::vector<std::string>& args);
+int RunEncryptPassword(const std::vector<std::string>& args);
+
 }  // namespace sorvane::tool

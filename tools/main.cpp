@@ -8,6 +8,8 @@ namespace sorvane::tool {
 
 const std::vector<ToolCommand>& AllCommands() {
   static const std::vector<ToolCommand> commands = {
+      {"cipher", "< lines 'enc PASSHEX ECB TICK1 TICK2 PLAINHEX' or 'dec PASSHEX ECB STORED'", RunCipher},
+      {"encrypt-password", "< password: prints the text to store under password in sorvane.ini", RunEncryptPassword},
   };
   return commands;
 }
