@@ -1,0 +1,54 @@
+// The connection settings and the connect/disconnect switch of the one server connection.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+class TDbTransact;
+class TDbQuery;
+
+class TDbConnection {
+ public:
+  TDbConnection() = default;
+  ~TDbConnection();
+  TDbConnection(const TDbConnection&) = delete;
+  TDbConnection& operator=(const TDbConnection&) = delete;
+
+  // Each setting keeps at most its first 255 characters.
+  const std::string& Host() const { return host_; }
+  // A different host disconnects first; the next connect uses the new one.
+  void SetHost(const std::string& host);
+  const std::string& Port() const { return port_; }
+  void SetPort(const std::string& port);
+  const std::string& Database() const { return database_; }
+  void SetDatabase(const std::string& database);
+  const std::string& Login() const { return login_; }
+  void SetLogin(const std::string& login);
+  const std::string& Password() const { return password_; }
+  void SetPassword(const std::string& password);
+
+  bool Connected() const { return connected_; }
+  // Setting the current value does nothing.
+  void SetConnected(bool connected);
+  // Connects every attached transaction component; a failure leaves all of them disconnected.
+  void Connect();
+  // Closes every attached query and disconnects every attached transaction component.
+  void Disconnect();
+
+ private:
+  friend class TDbTransact;
+  friend class TDbQuery;
+
+  std::string host_;
+  std::string port_ = "3306";
+  std::string database_;
+  std::string login_;
+  std::string password_;
+  bool connected_ = false;
+  std::vector<TDbTransact*> transactions_;
+  std::vector<TDbQuery*> queries_;
+};
+
+}  // namespace sorvane

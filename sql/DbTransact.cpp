@@ -1,0 +1,201 @@
+// The transaction component: owns the client connection, runs statements and batches.
+#include "sql/DbTransact.h"
+
+#include <charconv>
+
+#include "sql/BusyCursor.h"
+#include "sql/DatabaseError.h"
+#include "sql/DbConnection.h"
+#include "sql/DbMonitor.h"
+#include "sql/LocalFileStatement.h"
+#include "sql/MariaDbLink.h"
+#include "sql/SqlScanner.h"
+#include "sql/StatementText.h"
+
+namespace sorvane {
+
+namespace {
+
+// The port setting as a number; 0 stands for MySQL's own port.
+unsigned PortNumber(const std::string& text) {
+  unsigned port = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || port > 65535) {
+    throw Failure("EConvertError", "'" + text + "' is not a valid port number");
+  }
+  return port == 0 ? 3306 : port;
+}
+
+bool AnswersWithRowCount(const std::string& firstWord) {
+  return firstWord == "SELECT" || firstWord == "SHOW" || firstWord == "DESCRIBE" || firstWord == "BACKUP";
+}
+
+}  // namespace
+
+TDbTransact::TDbTransact() : factory_(MakeMariaDbLink) {}
+
+TDbTransact::~TDbTransact() {
+  Disconnect();
+  SetDatabase(nullptr);
+  ForgetTransaction(this);
+}
+
+void TDbTransact::SetDatabase(TDbConnection* database) {
+  if (database == database_) return;
+  Disconnect();
+  if (database_) std::erase(database_->transactions_, this);
+  database_ = database;
+  if (database_) database_->transactions_.push_back(this);
+}
+
+void TDbTransact::SetClientFactory(TClientFactory factory) { factory_ = std::move(factory); }
+
+void TDbTransact::SetConnected(bool connected) {
+  if (connected) {
+    Connect();
+  } else {
+    Disconnect();
+  }
+}
+
+TConnectSettings TDbTransact::SettingsFromDatabase() const {
+  TConnectSettings settings;
+  settings.host = database_->Host().empty() ? "localhost" : database_->Host();
+  settings.user = database_->Login();
+  settings.password = database_->Password();
+  settings.database = database_->Database();
+  settings.port = PortNumber(database_->Port());
+  return settings;
+}
+
+void TDbTransact::Connect() {
+  if (connected_) return;
+  TBusyScope busy;
+  if (!database_) throw EDatabaseError("Database component not defined");
+  if (!database_->Connected()) {
+    // Connecting the connection connects its transaction components, this one among them.
+    database_->Connect();
+    if (!database_->Connected()) throw EDatabaseError("Server connection error");
+    if (connected_) return;
+  }
+  settings_ = SettingsFromDatabase();
+  std::unique_ptr<TClientLink> link = factory_();
+  const std::string statement = "CONNECT " + settings_.database;
+  if (!link->Connect(settings_)) {
+    MonitorReport(statement, "Server connection error", true);
+    throw EDatabaseError(ClientMessage(link->ErrorText()));
+  }
+  MonitorReport(statement, std::string(), false);
+  link_ = std::move(link);
+  serverVersion_ = link_->ServerVersion();
+  connected_ = true;
+  if (ownTransactions_) RunReported("BEGIN");
+}
+
+void TDbTransact::Disconnect() {
+  if (!connected_) return;
+  TBusyScope busy;
+  try {
+    Rollback();
+  } catch (const EDatabaseError&) {
+    // The server rolls back by itself when the connection closes.
+  }
+  link_.reset();
+  MonitorReport("DISCONNECT " + settings_.database, std::string(), false);
+  connected_ = false;
+}
+
+void TDbTransact::RequireConnected() const {
+  if (!connected_) throw EDatabaseError("Not connected yet");
+}
+
+bool TDbTransact::LinkUp() {
+  if (link_->Ping()) return true;
+  // A dropped link is made again once, unreported; the component stays connected either way.
+  link_ = factory_();
+  if (!link_->Connect(settings_)) return false;
+  serverVersion_ = link_->ServerVersion();
+  return true;
+}
+
+TDbTransact::TRun TDbTransact::Run(const std::string& text) {
+  TRun run;
+  run.ok = LinkUp() && link_->Query(text, LocalFileNamedIn(text));
+  if (run.ok) {
+    run.result = link_->StoreResult();
+    run.ok = run.result.has_value() || link_->ErrorNumber() == 0;
+  }
+  if (run.ok) {
+    run.affectedRows = link_->AffectedRows();
+  } else {
+    run.error = ClientMessage(link_->ErrorText());
+  }
+  return run;
+}
+
+TDbTransact::TRun TDbTransact::RunReported(const std::string& text) {
+  TRun run = Run(PrepareStatementText(text));
+  MonitorReport(text, run.error, !run.ok);
+  if (!run.ok) throw EDatabaseError(run.error);
+  return run;
+}
+
+std::int64_t TDbTransact::ExecSql(const std::string& text) {
+  RequireConnected();
+  TBusyScope busy;
+  lastResult_ = TDbResult();
+  TRun run = RunReported(text);
+  const std::int64_t count = AnswersWithRowCount(FirstWordUpper(text)) && run.result
+                                 ? static_cast<std::int64_t>(run.result->rows.size())
+                                 : static_cast<std::int64_t>(run.affectedRows);
+  if (run.result) lastResult_ = std::move(*run.result);
+  if (autoCommit_) Commit();
+  return count;
+}
+
+std::int64_t TDbTransact::RunBatchText(const std::string& text) {
+  TSqlScanner scanner(text);
+  stmtStartPos_ = 0;
+  stmtLength_ = 0;
+  stmtStartLine_ = 1;
+  std::int64_t result = 0;
+  for (;;) {
+    const std::string statement = scanner.ExtractStatement();
+    stmtStartPos_ = scanner.StmtStartPos();
+    stmtLength_ = scanner.StmtLength();
+    stmtStartLine_ = scanner.StmtStartLine();
+    if (statement.empty()) break;
+    result = ExecSql(statement);
+    if (OnAfterStatement) OnAfterStatement(statement, lastResult_);
+  }
+  return result;
+}
+
+TOpenOutcome TDbTransact::OpenStatement(const std::string& reportText) {
+  RequireConnected();
+  TBusyScope busy;
+  TRun run = Run(PrepareStatementText(reportText));
+  TOpenOutcome outcome;
+  outcome.rowsReturned = run.ok && run.result && !run.result->columns.empty();
+  outcome.error = run.error;
+  if (run.result) outcome.result = std::move(*run.result);
+  MonitorReport(reportText, outcome.error, !outcome.rowsReturned);
+  return outcome;
+}
+
+void TDbTransact::Commit() {
+  if (!ownTransactions_) return;
+  RequireConnected();
+  TBusyScope busy;
+  RunReported("COMMIT");
+  RunReported("BEGIN");
+}
+
+void TDbTransact::Rollback() {
+  if (!ownTransactions_) return;
+  RequireConnected();
+  TBusyScope busy;
+  RunReported("ROLLBACK");
+}
+
+}  // namespace sorvane
