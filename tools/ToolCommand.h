@@ -19,4 +19,9 @@ const std::vector<ToolCommand>& AllCommands();
 int RunCipher(const std::vector<std::string>& args);
 int RunEncryptPassword(const std::vector<std::string>& args);
 
+// SQL execution layer (tools/SqlTextCommands.cpp).
+int RunSplit(const std::vector<std::string>& args);
+int RunExec(const std::vector<std::string>& args);
+int RunQuery(const std::vector<std::string>& args);
+
 }  // namespace sorvane::tool
