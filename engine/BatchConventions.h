@@ -1,0 +1,28 @@
+// The rules every maintenance batch shares: name lists, folders in SQL, failure texts, refused names.
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvane {
+
+// Joins names with "," and no blanks; a name holding a blank, a control character,
+// a double quote or a comma is written in double quotes with inner quotes doubled.
+std::string CommaJoin(const std::vector<std::string>& names);
+
+// A folder as the server is told it: native separators written as "/".
+std::string SqlFolderPath(std::string_view folder);
+
+// Kind name, "--", message and the operation's suffix, as a caught failure is shown.
+std::string FailureText(const std::exception& failure, std::string_view suffix = {});
+
+// What a name or folder may not hold, since it goes into a statement as it stands.
+// Gives the message to show when the text would change what the statement means.
+std::optional<std::string> RefusalOfDatabaseName(std::string_view name);
+std::optional<std::string> RefusalOfTableName(std::string_view name);
+std::optional<std::string> RefusalOfFolder(std::string_view folder);
+
+}  // namespace sorvane

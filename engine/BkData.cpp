@@ -1,0 +1,391 @@
+// The data module TBkDataMod: the one server session and every maintenance operation of the program.
+#include "engine/BkData.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "engine/BatchConventions.h"
+#include "engine/LocalDate.h"
+#include "engine/TableOutcome.h"
+#include "sql/DatabaseError.h"
+#include "support/BackupArchive.h"
+#include "support/FileUtils.h"
+
+namespace sorvane {
+
+namespace {
+
+constexpr char kWorkFolderName[] = "tempvideodata";
+constexpr std::int64_t kScriptSizeLimit = 65536;
+// BACKUP TABLE and RESTORE TABLE were removed from the server in this version.
+constexpr unsigned long kFirstVersionWithoutTableFiles = 50500;
+
+std::string WithTrailingSeparator(const std::string& folder) {
+  return !folder.empty() && folder.back() == kPathSeparator ? folder : folder + kPathSeparator;
+}
+
+// orders.frm gives orders: ten characters go from the first dot on.
+std::string TableNameOfFile(std::string fileName) {
+  const auto dot = fileName.find('.');
+  if (dot != std::string::npos) fileName.erase(dot, 10);
+  return fileName;
+}
+
+// Each table name followed by "+" and the lock kind, joined, then every "+" made a blank.
+std::string LockText(const std::vector<std::string>& tables, const std::string& lockKind) {
+  std::vector<std::string> locks;
+  for (const auto& table : tables) locks.push_back(table + "+" + lockKind);
+  std::string text = CommaJoin(locks);
+  for (char& c : text)
+    if (c == '+') c = ' ';
+  return text;
+}
+
+std::string VersionText(unsigned long version) {
+  return std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100) + "." +
+         std::to_string(version % 100);
+}
+
+std::optional<std::string> RefusalOfTables(const std::vector<std::string>& tables) {
+  for (const auto& table : tables)
+    if (auto refusal = RefusalOfTableName(table)) return refusal;
+  return std::nullopt;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure("EFOpenError", "Cannot open file \"" + path + "\"");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw Failure("EReadError", "Cannot read file \"" + path + "\"");
+  return text.str();
+}
+
+// Shows the hourglass for its own lifetime.
+class THourglass {
+ public:
+  explicit THourglass(IEngineUi& ui) : ui_(ui) { ui_.HourglassOn(); }
+  ~THourglass() { ui_.HourglassOff(); }
+  THourglass(const THourglass&) = delete;
+  THourglass& operator=(const THourglass&) = delete;
+
+ private:
+  IEngineUi& ui_;
+};
+
+}  // namespace
+
+TBkDataMod::TBkDataMod(IEngineUi& ui, TClientFactory clientFactory) : ui_(ui) {
+  if (clientFactory) DbTransact1.SetClientFactory(std::move(clientFactory));
+  DbTransact1.SetDatabase(&TheDatabase);
+  DbQuery1.SetDatabase(&TheDatabase);
+  DbQuery1.SetTransaction(&DbTransact1);
+  DbBatch1.SetTransaction(&DbTransact1);
+  DbMonitor1.SetTransaction(&DbTransact1);
+  DbMonitor1.OnReport = [this](const std::string& sql, const std::string& result) { DbMonitor1Report(sql, result); };
+}
+
+TBkDataMod::~TBkDataMod() { Disconnect(); }
+
+bool TBkDataMod::Connect() {
+  try {
+    TheDatabase.SetConnected(true);
+    return TheDatabase.Connected();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TBkDataMod::Disconnect() {
+  try {
+    TheDatabase.SetConnected(false);
+  } catch (const std::exception&) {
+    // Closing never fails for the user: the connection is gone either way.
+  }
+}
+
+void TBkDataMod::SetHost(const std::string& host) { TheDatabase.SetHost(host); }
+std::string TBkDataMod::GetHost() const { return TheDatabase.Host(); }
+void TBkDataMod::SetLogin(const std::string& login) { TheDatabase.SetLogin(login); }
+std::string TBkDataMod::GetLogin() const { return TheDatabase.Login(); }
+void TBkDataMod::SetPassword(const std::string& password) { TheDatabase.SetPassword(password); }
+void TBkDataMod::SetDbName(const std::string& dbName) { dbName_ = dbName; }
+void TBkDataMod::SetSavePath(const std::string& savePath) { savePath_ = savePath; }
+void TBkDataMod::SetMonitorMemo(IMonitorPane* monitorMemo) { monitorMemo_ = monitorMemo; }
+
+void TBkDataMod::DbMonitor1Report(const std::string& sql, const std::string& result) {
+  if (!monitorMemo_) return;
+  monitorMemo_->AppendLine(sql);
+  monitorMemo_->AppendLine("Result: " + result);
+}
+
+void TBkDataMod::OpenQuery(const std::string& sql) {
+  DbQuery1.SetSql(sql);
+  DbQuery1.Open();
+}
+
+std::vector<std::string> TBkDataMod::ColumnOfQuery(const std::string& sql, const std::string& column) {
+  OpenQuery(sql);
+  std::vector<std::string> names;
+  DbQuery1.First();
+  while (!DbQuery1.Eof()) {
+    names.push_back(DbQuery1.FieldByName(column).AsString());
+    DbQuery1.Next();
+  }
+  return names;
+}
+
+std::vector<std::string> TBkDataMod::GetDatabaseList() { return ColumnOfQuery("SHOW DATABASES", "database"); }
+
+std::vector<std::string> TBkDataMod::GetTableList(const std::string& db) {
+  if (auto refusal = RefusalOfDatabaseName(db)) throw Failure("ERefusedName", *refusal);
+  return ColumnOfQuery("SHOW TABLES FROM " + db, "Tables_in_" + db);
+}
+
+void TBkDataMod::RunSql(const std::string& text) {
+  DbBatch1.SetSqlText(text);
+  DbBatch1.ExecSql();
+}
+
+std::vector<TTableOutcome> TBkDataMod::RunMaintenanceBatch(const std::vector<std::string>& lines) {
+  DbQuery1.SetSql("");
+  DbBatch1.Sql() = lines;
+  std::vector<TTableOutcome> failedTables;
+  DbTransact1.OnAfterStatement = [&failedTables](const std::string&, const TDbResult& result) {
+    for (auto& failure : FailedTables(result)) failedTables.push_back(std::move(failure));
+  };
+  try {
+    DbBatch1.ExecSql();
+  } catch (...) {
+    DbTransact1.OnAfterStatement = nullptr;
+    throw;
+  }
+  DbTransact1.OnAfterStatement = nullptr;
+  return failedTables;
+}
+
+bool TBkDataMod::RunReportedBatch(const std::vector<std::string>& lines, const std::string& suffix,
+                                  TFailureForm form) {
+  std::vector<TTableOutcome> failedTables;
+  try {
+    failedTables = RunMaintenanceBatch(lines);
+  } catch (const std::exception& failure) {
+    ui_.ShowMessage(form == TFailureForm::KindAndSuffix ? FailureText(failure, suffix) : failure.what());
+    return false;
+  }
+  if (failedTables.empty()) return true;
+  ui_.ShowMessage(TableFailuresText(failedTables, form, suffix));
+  return false;
+}
+
+bool TBkDataMod::ServerKeepsTableFiles(const std::string& operation, const std::string& suffix) {
+  try {
+    DbTransact1.Connect();
+  } catch (const std::exception& failure) {
+    ui_.ShowMessage(FailureText(failure, suffix));
+    return false;
+  }
+  const unsigned long version = DbTransact1.ServerVersion();
+  if (version < kFirstVersionWithoutTableFiles) return true;
+  ui_.ShowMessage("This server (version " + VersionText(version) + ") cannot " + operation +
+                  " table files: BACKUP TABLE and RESTORE TABLE were removed in version 5.5. Nothing was sent.");
+  return false;
+}
+
+bool TBkDataMod::BackupDB(const std::string& db, const std::string& folder, bool dated) {
+  if (folder.size() < 2) return false;
+  if (auto refusal = RefusalOfDatabaseName(db)) {
+    ui_.ShowMessage(*refusal);
+    return false;
+  }
+  std::string target = WithTrailingSeparator(folder);
+  if (dated) target += db + TodayYymmdd();
+  const std::string sqlTarget = SqlFolderPath(target);
+  if (auto refusal = RefusalOfFolder(sqlTarget)) {
+    ui_.ShowMessage(*refusal);
+    return false;
+  }
+  try {
+    if (!FolderExists(target) && !CreateFolderPath(target)) {
+      ui_.ShowMessage("Can not create " + target);
+      return false;
+    }
+  } catch (const std::exception& failure) {
+    ui_.ShowMessage(FailureText(failure));
+    return false;
+  }
+
+  try {
+    OpenQuery("SHOW TABLES FROM " + db);
+  } catch (const std::exception&) {
+    ui_.ShowMessage("Database" + db + " does not exist.");
+    return false;
+  }
+  std::vector<std::string> tables;
+  DbQuery1.First();
+  while (!DbQuery1.Eof()) {
+    tables.push_back(DbQuery1.FieldByName("Tables_in_" + db).AsString());
+    DbQuery1.Next();
+  }
+  if (tables.empty()) return false;
+  if (auto refusal = RefusalOfTables(tables)) {
+    ui_.ShowMessage(*refusal);
+    return false;
+  }
+  if (!ServerKeepsTableFiles("back up", " while BackupDB")) return false;
+
+  return RunReportedBatch({"BEGIN;", "USE " + db + ";", "LOCK TABLES " + LockText(tables, "READ") + ";",
+                           "FLUSH TABLES;", "BACKUP TABLE " + CommaJoin(tables) + " TO '" + sqlTarget + "';",
+                           "UNLOCK TABLES;", "COMMIT;"},
+                          " while BackupDB");
+}
+
+bool TBkDataMod::AutoBackupDB() {
+  if (!Connect()) return false;
+  const bool written = BackupDB(dbName_, savePath_, true);
+  Disconnect();
+  return written;
+}
+
+bool TBkDataMod::RestoreDB(const std::string& db, const std::string& folder,
+                           const std::vector<std::string>& fileNames) {
+  if (folder.size() < 2) return false;
+  const std::string source = WithTrailingSeparator(folder);
+  if (!FolderExists(source)) return false;
+  const std::string sqlSource = SqlFolderPath(source);
+  std::vector<std::string> tables;
+  for (const auto& fileName : fileNames) tables.push_back(TableNameOfFile(fileName));
+
+  if (auto refusal = RefusalOfDatabaseName(db)) {
+    ui_.ShowMessage(*refusal);
+    return false;
+  }
+  if (auto refusal = RefusalOfFolder(sqlSource)) {
+    ui_.ShowMessage(*refusal);
+    return false;
+  }
+  if (tables.empty()) {
+    ui_.ShowMessage("There is no table file in " + source + " to restore the database " + db +
+                    " from. The database was left as it was.");
+    return false;
+  }
+  if (auto refusal = RefusalOfTables(tables)) {
+    ui_.ShowMessage(*refusal);
+    return false;
+  }
+  if (!ServerKeepsTableFiles("restore from", " while RestoreDB")) return false;
+
+  return RunReportedBatch({"BEGIN;", "DROP DATABASE IF EXISTS " + db + ";", "CREATE DATABASE IF NOT EXISTS " + db + ";",
+                           "USE " + db + ";", "RESTORE TABLE " + CommaJoin(tables) + " FROM '" + sqlSource + "';",
+                           "FLUSH TABLES;", "UNLOCK TABLES;", "COMMIT;"},
+                          " while RestoreDB");
+}
+
+bool TBkDataMod::BackupDbToFile(const std::string& db, const std::string& archiveFile, const std::string& base) {
+  const std::string workFolder =
+      base.empty() ? SystemTempFolder() + kPathSeparator + kWorkFolderName : base + kWorkFolderName;
+  if (FolderExists(workFolder)) DeleteFolder(workFolder);
+  if (!BackupDB(db, workFolder, false)) return false;
+
+  bool written = false;
+  {
+    THourglass hourglass(ui_);
+    try {
+      PackBackupFolder(archiveFile, workFolder);
+      written = true;
+    } catch (const std::exception& failure) {
+      ui_.ShowMessage(FailureText(failure, " while BackupDbToFile"));
+    }
+  }
+  if (FolderExists(workFolder)) DeleteFolder(workFolder);
+  return written;
+}
+
+bool TBkDataMod::RestoreDbFromFile(const std::string& db, const std::string& archiveFile,
+                                   const std::string& workFolder) {
+  bool restored = false;
+  std::vector<std::string> fileNames;
+  if (FolderExists(workFolder)) DeleteFolder(workFolder);
+  try {
+    CreateFolderPath(workFolder);
+  } catch (const std::exception&) {
+    // The extraction below reports a working folder that is not there.
+  }
+  {
+    THourglass hourglass(ui_);
+    try {
+      UnpackBackupArchive(archiveFile, workFolder);
+      restored = true;
+      ListMatchingFiles(workFolder + kPathSeparator + "*.frm", fileNames);
+    } catch (const std::exception& failure) {
+      ui_.ShowMessage(FailureText(failure, " while expanding tables."));
+    }
+  }
+  if (restored) restored = RestoreDB(db, workFolder, fileNames);
+  if (FolderExists(workFolder)) DeleteFolder(workFolder);
+  return restored;
+}
+
+bool TBkDataMod::AutoBackupDbToFile() {
+  if (savePath_.empty()) {
+    ui_.ShowMessage("No backup folder is set (savepath), so no backup of " + dbName_ +
+                    " was made. Nothing was sent.");
+    return false;
+  }
+  const std::string root = WithTrailingSeparator(savePath_);
+  if (!Connect()) return false;
+  const bool written = BackupDbToFile(dbName_, root + dbName_ + TodayYymmdd() + ".zip", "");
+  Disconnect();
+  return written;
+}
+
+std::optional<std::vector<std::string>> TBkDataMod::TablesToMaintain(const std::string& db) {
+  if (auto refusal = RefusalOfDatabaseName(db)) {
+    ui_.ShowMessage(*refusal);
+    return std::nullopt;
+  }
+  auto tables = GetTableList(db);
+  if (auto refusal = RefusalOfTables(tables)) {
+    ui_.ShowMessage(*refusal);
+    return std::nullopt;
+  }
+  return tables;
+}
+
+void TBkDataMod::RepairDB(const std::string& db) {
+  const auto tables = TablesToMaintain(db);
+  if (!tables) return;
+  RunReportedBatch({"BEGIN;", "USE " + db + ";", "FLUSH TABLES;", "LOCK TABLES " + LockText(*tables, "WRITE") + ";",
+                    "REPAIR TABLE " + CommaJoin(*tables) + ";", "UNLOCK TABLES;", "COMMIT;"},
+                   {}, TFailureForm::MessageAlone);
+}
+
+void TBkDataMod::OptimizeDB(const std::string& db) {
+  const auto tables = TablesToMaintain(db);
+  if (!tables) return;
+  RunReportedBatch({"BEGIN;", "USE " + db + ";", "FLUSH TABLES;", "OPTIMIZE TABLE " + CommaJoin(*tables) + ";",
+                    "COMMIT;"},
+                   {}, TFailureForm::MessageAlone);
+}
+
+bool TBkDataMod::RunScriptFile(const std::string& path) {
+  if (!PathExists(path)) {
+    ui_.ShowError(path + " does not exist.");
+    return false;
+  }
+  if (FileSizeOf(path) > kScriptSizeLimit) {
+    ui_.ShowError("The SQL script file should not larger than 64 KB");
+    return false;
+  }
+  DbBatch1.SetSqlText(ReadWholeFile(path));
+  try {
+    DbBatch1.ExecSql();
+    return true;
+  } catch (const std::exception& failure) {
+    ui_.ShowMessage(FailureText(failure, " while running " + path));
+    return false;
+  }
+}
+
+}  // namespace sorvane

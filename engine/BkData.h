@@ -1,0 +1,91 @@
+// The data module TBkDataMod: the one server session and every maintenance operation of the program.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/EngineUi.h"
+#include "engine/TableOutcome.h"
+#include "sql/ClientLink.h"
+#include "sql/DbBatch.h"
+#include "sql/DbConnection.h"
+#include "sql/DbMonitor.h"
+#include "sql/DbQuery.h"
+#include "sql/DbTransact.h"
+
+namespace sorvane {
+
+class TBkDataMod {
+ public:
+  // Client connections come from the client library unless a factory is given.
+  explicit TBkDataMod(IEngineUi& ui, TClientFactory clientFactory = {});
+  ~TBkDataMod();
+  TBkDataMod(const TBkDataMod&) = delete;
+  TBkDataMod& operator=(const TBkDataMod&) = delete;
+
+  // Session. Connect answers false on any failure and shows nothing.
+  bool Connect();
+  void Disconnect();
+  void SetHost(const std::string& host);
+  std::string GetHost() const;
+  void SetLogin(const std::string& login);
+  std::string GetLogin() const;
+  void SetPassword(const std::string& password);
+  void SetDbName(const std::string& dbName);
+  const std::string& DbName() const { return dbName_; }
+  void SetSavePath(const std::string& savePath);
+  const std::string& SavePath() const { return savePath_; }
+  void SetMonitorMemo(IMonitorPane* monitorMemo);
+
+  // Catalogue and console; their failures reach the caller.
+  std::vector<std::string> GetDatabaseList();
+  std::vector<std::string> GetTableList(const std::string& db);
+  void OpenQuery(const std::string& sql);
+  void RunSql(const std::string& text);
+  // The monitor's handler: the statement, then "Result: " and the result, into the pane.
+  void DbMonitor1Report(const std::string& sql, const std::string& result);
+
+  // Maintenance; each shows its own failures and answers false (or nothing).
+  bool BackupDB(const std::string& db, const std::string& folder, bool dated);
+  bool RestoreDB(const std::string& db, const std::string& folder, const std::vector<std::string>& fileNames);
+  bool BackupDbToFile(const std::string& db, const std::string& archiveFile, const std::string& base);
+  bool RestoreDbFromFile(const std::string& db, const std::string& archiveFile, const std::string& workFolder);
+  void RepairDB(const std::string& db);
+  void OptimizeDB(const std::string& db);
+  bool RunScriptFile(const std::string& path);
+
+  // The unattended backups of DbName under SavePath; true when the backup was written.
+  bool AutoBackupDB();
+  bool AutoBackupDbToFile();
+
+  // The catalogue query that the window's result grid shows.
+  const TDbQuery& Query() const { return DbQuery1; }
+
+ private:
+  // Opens the statement on the catalogue query and reads one column of every row.
+  std::vector<std::string> ColumnOfQuery(const std::string& sql, const std::string& column);
+  // Runs the lines as one batch (the catalogue query closed first); answers the tables that the
+  // server reported as failed. A refused statement leaves as its failure.
+  std::vector<TTableOutcome> RunMaintenanceBatch(const std::vector<std::string>& lines);
+  // The same, showing a refused statement or failed tables in the operation's form; true when
+  // every statement ran and no table failed.
+  bool RunReportedBatch(const std::vector<std::string>& lines, const std::string& suffix,
+                        TFailureForm form = TFailureForm::KindAndSuffix);
+  // False, after a message, when the server no longer writes and reads table files.
+  bool ServerKeepsTableFiles(const std::string& operation, const std::string& suffix);
+  // The tables of a database, or nothing after a message when a name may not reach a statement.
+  std::optional<std::vector<std::string>> TablesToMaintain(const std::string& db);
+
+  IEngineUi& ui_;
+  TDbConnection TheDatabase;
+  TDbTransact DbTransact1;
+  TDbQuery DbQuery1;
+  TDbBatch DbBatch1;
+  TDbMonitor DbMonitor1;
+  std::string dbName_;
+  std::string savePath_;
+  IMonitorPane* monitorMemo_ = nullptr;
+};
+
+}  // namespace sorvane

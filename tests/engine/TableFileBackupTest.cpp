@@ -1,0 +1,213 @@
+// Backup, restore and the single-file and unattended runs on a server that still writes table
+// files (BACKUP TABLE / RESTORE TABLE), played by a scripted double of the client link.
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/BkData.h"
+#include "engine/LocalDate.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/engine/OldServerLink.h"
+#include "tests/engine/RecordingUi.h"
+
+namespace sorvane::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+namespace fs = std::filesystem;
+
+class TableFileBackup : public ::testing::Test {
+ protected:
+  TableFileBackup() : engine(ui, server.Factory()) {
+    server.databases = {{"shop", {"orders", "items"}}, {"empty", {}}};
+    engine.SetMonitorMemo(&ui);
+  }
+
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& m : ui.messages) texts.push_back(m.text);
+    return texts;
+  }
+
+  TOldServer server;
+  TRecordingUi ui;
+  TBkDataMod engine;
+  TScratchFolder scratch;
+};
+
+TEST_F(TableFileBackup, DatedBackupSendsTheLockedBatchIntoTheDatedFolder) {
+  const std::string target = scratch / ("shop" + TodayYymmdd());
+  ASSERT_TRUE(engine.BackupDB("shop", scratch.Path(), true));
+  EXPECT_THAT(server.received,
+              ElementsAre("SHOW TABLES FROM shop", "BEGIN", "USE shop", "LOCK TABLES orders READ,items READ",
+                          "FLUSH TABLES", "BACKUP TABLE orders,items TO '" + target + "'", "UNLOCK TABLES",
+                          "COMMIT"));
+  EXPECT_TRUE(fs::exists(target + "/orders.frm"));
+  EXPECT_THAT(ui.messages, IsEmpty());
+  // The monitor shows every statement with its result, the query as built for sending.
+  EXPECT_THAT(std::vector<std::string>(ui.monitorLines.begin(), ui.monitorLines.begin() + 6),
+              ElementsAre("CONNECT ", "Result: OK.", "SHOW TABLES FROM shop\r\n", "Result: OK.", "BEGIN",
+                          "Result: OK."));
+}
+
+TEST_F(TableFileBackup, UndatedFolderKeepsItsOneTrailingSeparator) {
+  ASSERT_TRUE(engine.BackupDB("shop", scratch.Path() + "/", false));
+  EXPECT_EQ(server.received[5], "BACKUP TABLE orders,items TO '" + scratch.Path() + "/'");
+}
+
+TEST_F(TableFileBackup, FolderTooShortOrNotCreatableStopsBeforeSending) {
+  EXPECT_FALSE(engine.BackupDB("shop", "x", true));
+  EXPECT_THAT(ui.messages, IsEmpty());
+  EXPECT_FALSE(engine.BackupDB("shop", "relative-folder-that-is-not-here", true));
+  EXPECT_THAT(MessageTexts(), ElementsAre("EFileUtilsError--Unable to create directory"));
+  EXPECT_THAT(server.received, IsEmpty());
+}
+
+TEST_F(TableFileBackup, UnknownDatabaseAndDatabaseWithoutTables) {
+  EXPECT_FALSE(engine.BackupDB("nosuch", scratch.Path(), true));
+  EXPECT_THAT(MessageTexts(), ElementsAre("Databasenosuch does not exist."));
+  ui.messages.clear();
+  EXPECT_FALSE(engine.BackupDB("empty", scratch.Path(), true));
+  EXPECT_THAT(ui.messages, IsEmpty());
+  EXPECT_THAT(server.received, ElementsAre("SHOW TABLES FROM nosuch", "SHOW TABLES FROM empty"));
+}
+
+TEST_F(TableFileBackup, NameWithABlankIsQuotedInLockAndBackup) {
+  server.databases = {{"shop", {"order lines", "items"}}};
+  ASSERT_TRUE(engine.BackupDB("shop", scratch.Path(), false));
+  EXPECT_EQ(server.received[3], "LOCK TABLES \"order lines READ\",items READ");
+  EXPECT_EQ(server.received[5], "BACKUP TABLE \"order lines\",items TO '" + scratch.Path() + "/'");
+}
+
+TEST_F(TableFileBackup, RefusedStatementStopsTheBatchWithItsFailureText) {
+  server.refusals["BACKUP TABLE"] = "Access denied; you need the FILE privilege";
+  EXPECT_FALSE(engine.BackupDB("shop", scratch.Path(), true));
+  EXPECT_THAT(MessageTexts(),
+              ElementsAre("EDatabaseError--Access denied; you need the FILE privilege while BackupDB"));
+  EXPECT_EQ(server.received.back().rfind("BACKUP TABLE", 0), 0u);
+}
+
+TEST_F(TableFileBackup, TableReportedAsFailedIsNoSuccessButTheLocksAreReleased) {
+  server.failingTables["items"] = "Failed copying .frm file (errno: 13)";
+  EXPECT_FALSE(engine.BackupDB("shop", scratch.Path(), true));
+  EXPECT_THAT(MessageTexts(),
+              ElementsAre("EDatabaseError--shop.items: Failed copying .frm file (errno: 13) while BackupDB"));
+  EXPECT_THAT(server.received, ::testing::Contains("UNLOCK TABLES"));
+  EXPECT_EQ(server.received.back(), "COMMIT");
+}
+
+TEST_F(TableFileBackup, NamesThatWouldChangeAStatementAreRefusedBeforeSending) {
+  EXPECT_FALSE(engine.BackupDB("shop;drop", scratch.Path(), true));
+  EXPECT_THAT(server.received, IsEmpty());
+  server.databases = {{"shop", {"orders", "x`; DROP DATABASE shop; #"}}};
+  EXPECT_FALSE(engine.BackupDB("shop", scratch.Path(), true));
+  EXPECT_FALSE(engine.RestoreDB("shop", scratch.Path(), {"it's.frm"}));
+  EXPECT_THAT(server.received, ElementsAre("SHOW TABLES FROM shop"));
+  ASSERT_EQ(ui.messages.size(), 3u);
+  EXPECT_THAT(ui.messages[0].text, ::testing::HasSubstr("\"shop;drop\""));
+  EXPECT_THAT(ui.messages[1].text, ::testing::HasSubstr("x`; DROP DATABASE shop; #"));
+  EXPECT_THAT(ui.messages[2].text, ::testing::HasSubstr("\"it's\""));
+}
+
+TEST_F(TableFileBackup, RestoreDropsCreatesAndRestoresTheListedTables) {
+  ASSERT_TRUE(engine.BackupDB("shop", scratch.Path(), false));
+  server.received.clear();
+  ASSERT_TRUE(engine.RestoreDB("copy", scratch.Path(), {"orders.frm", "items.frm"}));
+  const std::string source = scratch.Path() + "/";
+  EXPECT_THAT(server.received,
+              ElementsAre("BEGIN", "DROP DATABASE IF EXISTS copy", "CREATE DATABASE IF NOT EXISTS copy", "USE copy",
+                          "RESTORE TABLE orders,items FROM '" + source + "'", "FLUSH TABLES", "UNLOCK TABLES",
+                          "COMMIT"));
+  EXPECT_THAT(*server.Tables("copy"), ElementsAre("orders", "items"));
+}
+
+TEST_F(TableFileBackup, RestoreCutsTenCharactersFromTheFirstDot) {
+  for (const char* name : {"ORDERS.FRM", "my.table.frm", "plain"}) std::ofstream(scratch / name) << "x";
+  EXPECT_FALSE(engine.RestoreDB("shop", scratch.Path(), {"ORDERS.FRM", "my.table.frm", "plain"}));
+  EXPECT_EQ(server.received[4], "RESTORE TABLE ORDERS,my,plain FROM '" + scratch.Path() + "/'");
+}
+
+TEST_F(TableFileBackup, RestoreWithNothingToRestoreLeavesTheDatabaseAlone) {
+  EXPECT_FALSE(engine.RestoreDB("shop", scratch / "missing", {"orders.frm"}));
+  EXPECT_THAT(ui.messages, IsEmpty());
+  EXPECT_FALSE(engine.RestoreDB("shop", scratch.Path(), {}));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_THAT(ui.messages[0].text, ::testing::HasSubstr("left as it was"));
+  EXPECT_THAT(server.received, IsEmpty());
+  EXPECT_THAT(*server.Tables("shop"), ElementsAre("orders", "items"));
+}
+
+TEST_F(TableFileBackup, SingleFileBackupAndRestoreThroughTheWorkingFolder) {
+  const std::string archive = scratch / "shop.zip";
+  const std::string base = scratch / "share/tempvideodata";
+  fs::create_directories(scratch / "share");
+  ASSERT_TRUE(engine.BackupDbToFile("shop", archive, base));
+  EXPECT_EQ(server.received[5], "BACKUP TABLE orders,items TO '" + base + "tempvideodata/'");
+  EXPECT_FALSE(fs::exists(base + "tempvideodata"));
+  EXPECT_TRUE(fs::exists(archive));
+  EXPECT_EQ(ui.hourglassShown, 1);
+  EXPECT_EQ(ui.hourglassDepth, 0);
+
+  // A left-over working folder is cleared before the archive is unpacked into it.
+  fs::create_directories(base);
+  std::ofstream(base + "/stale.frm") << "old";
+  server.received.clear();
+  ASSERT_TRUE(engine.RestoreDbFromFile("copy", archive, base));
+  EXPECT_THAT(server.received, ::testing::Contains(::testing::AnyOf("RESTORE TABLE orders,items FROM '" + base + "/'",
+                                                                    "RESTORE TABLE items,orders FROM '" + base + "/'")));
+  EXPECT_FALSE(fs::exists(base));
+  EXPECT_THAT(ui.messages, IsEmpty());
+}
+
+TEST_F(TableFileBackup, DamagedArchiveIsReportedAndNothingIsRestored) {
+  const std::string archive = scratch / "broken.zip";
+  std::ofstream(archive) << "this is not a zip archive";
+  EXPECT_FALSE(engine.RestoreDbFromFile("shop", archive, scratch / "work"));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_THAT(ui.messages[0].text, ::testing::EndsWith(" while expanding tables."));
+  EXPECT_THAT(server.received, IsEmpty());
+  EXPECT_FALSE(fs::exists(scratch / "work"));
+}
+
+TEST_F(TableFileBackup, UnattendedRuns) {
+  engine.SetDbName("shop");
+  engine.SetSavePath(scratch.Path());
+  EXPECT_TRUE(engine.AutoBackupDB());
+  EXPECT_TRUE(fs::exists(scratch / ("shop" + TodayYymmdd()) + "/items.frm"));
+  EXPECT_TRUE(engine.AutoBackupDbToFile());
+  EXPECT_TRUE(fs::exists(scratch / ("shop" + TodayYymmdd() + ".zip")));
+  EXPECT_THAT(ui.messages, IsEmpty());
+  EXPECT_EQ(ui.monitorLines.back(), "Result: OK.");
+  EXPECT_EQ(ui.monitorLines[ui.monitorLines.size() - 2], "DISCONNECT ");
+}
+
+TEST_F(TableFileBackup, UnattendedRunsWithoutConnectionOrFolder) {
+  engine.SetDbName("shop");
+  engine.SetSavePath(scratch / "root");
+  server.refuseConnect = true;
+  EXPECT_FALSE(engine.AutoBackupDB());
+  EXPECT_FALSE(engine.AutoBackupDbToFile());
+  EXPECT_THAT(ui.messages, IsEmpty());
+  EXPECT_FALSE(fs::exists(scratch / "root"));
+
+  server.refuseConnect = false;
+  engine.SetSavePath("");
+  EXPECT_FALSE(engine.AutoBackupDbToFile());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_THAT(ui.messages[0].text, ::testing::HasSubstr("savepath"));
+  EXPECT_THAT(server.received, IsEmpty());
+}
+
+TEST_F(TableFileBackup, UnattendedArchiveIntoAMissingFolderFailsAndClearsTheWorkingFolder) {
+  engine.SetDbName("shop");
+  engine.SetSavePath(scratch / "not-there");
+  EXPECT_FALSE(engine.AutoBackupDbToFile());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_THAT(ui.messages[0].text, ::testing::EndsWith(" while BackupDbToFile"));
+}
+
+}  // namespace
+}  // namespace sorvane::testing
