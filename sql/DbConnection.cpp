@@ -35,13 +35,7 @@ void TDbConnection::SetDatabase(const std::string& database) { database_ = Cut(d
 void TDbConnection::SetLogin(const std::string& login) { login_ = Cut(login); }
 void TDbConnection::SetPassword(const std::string& password) { password_ = Cut(password); }
 
-void TDbConnection::SetConnected(bool connected) {
-  if (connected) {
-    Connect();
-  } else {
-    Disconnect();
-  }
-}
+void TDbConnection::SetConnected(bool connected) { connected ? Connect() : Disconnect(); }
 
 void TDbConnection::Connect() {
   if (connected_) return;

@@ -45,13 +45,7 @@ void TDbQuery::SetSql(const std::string& text) {
   sql_ = SplitLines(text);
 }
 
-void TDbQuery::SetActive(bool active) {
-  if (active) {
-    Open();
-  } else {
-    Close();
-  }
-}
+void TDbQuery::SetActive(bool active) { active ? Open() : Close(); }
 
 void TDbQuery::Open() {
   if (active_) return;

@@ -50,13 +50,7 @@ void TDbTransact::SetDatabase(TDbConnection* database) {
 
 void TDbTransact::SetClientFactory(TClientFactory factory) { factory_ = std::move(factory); }
 
-void TDbTransact::SetConnected(bool connected) {
-  if (connected) {
-    Connect();
-  } else {
-    Disconnect();
-  }
-}
+void TDbTransact::SetConnected(bool connected) { connected ? Connect() : Disconnect(); }
 
 TConnectSettings TDbTransact::SettingsFromDatabase() const {
   TConnectSettings settings;

@@ -53,7 +53,10 @@ TEST_F(ServerTest, LocalhostAndEmptyHostConnectOverTcp) {
   for (const char* host : {"localhost", ""}) {
     database_.SetHost(host);
     database_.SetConnected(true);
-    EXPECT_TRUE(transact_.Connected()) << host;
+    const std::string id = ConnectionId();
+    // A TCP client shows with its port; a socket client as plain "localhost".
+    const std::string client = admin_.Rows("SELECT host FROM information_schema.processlist WHERE id = " + id).at(0).at(0);
+    EXPECT_NE(client.find(':'), std::string::npos) << host << ": " << client;
     database_.SetConnected(false);
   }
 }
@@ -88,11 +91,14 @@ TEST_F(ServerTest, LinkKilledByTheServerIsMadeAgainUnreported) {
   EXPECT_NE(ConnectionId(), first);
 }
 
-TEST_F(ServerTest, ConnectionsStartWithoutDatabaseOrSetupStatements) {
+TEST_F(ServerTest, ConnectionsAreCompressedAndStartWithoutDatabaseOrSetupStatements) {
   transact_.Connect();
   const std::string id = ConnectionId();
   EXPECT_EQ(Received(id), std::vector<std::string>{"SELECT CONNECTION_ID()"});
   EXPECT_EQ(admin_.Rows("SELECT db FROM information_schema.processlist WHERE id = " + id).at(0).at(0), "");
+  // The server offers compression, so the link uses it.
+  transact_.ExecSql("SHOW SESSION STATUS LIKE 'Compression'");
+  EXPECT_EQ(transact_.LastResult().rows.at(0).at(1), "ON");
 }
 
 }  // namespace

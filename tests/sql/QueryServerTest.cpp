@@ -9,11 +9,8 @@ class QueryTest : public ServerTest {
  protected:
   void SetUp() override {
     ServerTest::SetUp();
-    admin_.Exec("CREATE TABLE " + db_ + ".t (Name VARCHAR(20), Note VARCHAR(20), PRIMARY KEY (Name))");
-    admin_.Exec("INSERT INTO " + db_ + ".t VALUES ('a', 'first'), ('b', NULL)");
-    transact_.Connect();
-    transact_.ExecSql("USE " + db_);
-    reports_.clear();
+    ConnectInDatabase({"CREATE TABLE " + db_ + ".t (Name VARCHAR(20), Note VARCHAR(20), PRIMARY KEY (Name))",
+                       "INSERT INTO " + db_ + ".t VALUES ('a', 'first'), ('b', NULL)"});
   }
 
   void OpenQuery(const std::string& text) {

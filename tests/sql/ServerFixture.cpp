@@ -55,6 +55,13 @@ void ServerTest::TearDown() {
   if (admin_.Up()) admin_.Exec("DROP DATABASE IF EXISTS " + db_);
 }
 
+void ServerTest::ConnectInDatabase(const std::vector<std::string>& setup) {
+  for (const std::string& statement : setup) admin_.Exec(statement);
+  transact_.Connect();
+  transact_.ExecSql("USE " + db_);
+  reports_.clear();
+}
+
 std::string ServerTest::ConnectionId() {
   const std::size_t before = reports_.size();
   transact_.ExecSql("SELECT CONNECTION_ID()");

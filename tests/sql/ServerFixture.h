@@ -47,6 +47,9 @@ class ServerTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Runs the setup statements on the witness, then connects the components and makes the
+  // test's database the current one; the reports so far are dropped.
+  void ConnectInDatabase(const std::vector<std::string>& setup);
   // The server's id of the tested connection; the reports of asking for it are dropped.
   std::string ConnectionId();
   // The statements the server received on a connection, from its general query log.

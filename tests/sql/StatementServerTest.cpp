@@ -12,11 +12,8 @@ class StatementTest : public ServerTest {
  protected:
   void SetUp() override {
     ServerTest::SetUp();
-    admin_.Exec("CREATE TABLE " + db_ + ".t (a INT, b VARCHAR(20))");
-    admin_.Exec("INSERT INTO " + db_ + ".t VALUES (1, 'x'), (2, NULL), (3, 'z')");
-    transact_.Connect();
-    transact_.ExecSql("USE " + db_);
-    reports_.clear();
+    ConnectInDatabase({"CREATE TABLE " + db_ + ".t (a INT, b VARCHAR(20))",
+                       "INSERT INTO " + db_ + ".t VALUES (1, 'x'), (2, NULL), (3, 'z')"});
   }
 };
 
