@@ -19,6 +19,10 @@ const std::vector<ToolCommand>& AllCommands();
 int RunCipher(const std::vector<std::string>& args);
 int RunEncryptPassword(const std::vector<std::string>& args);
 
+// Backup archive (tools/ArchiveCommands.cpp).
+int RunPack(const std::vector<std::string>& args);
+int RunUnpack(const std::vector<std::string>& args);
+
 // SQL execution layer (tools/SqlTextCommands.cpp).
 int RunSplit(const std::vector<std::string>& args);
 int RunExec(const std::vector<std::string>& args);

@@ -10,6 +10,8 @@ const std::vector<ToolCommand>& AllCommands() {
   static const std::vector<ToolCommand> commands = {
       {"cipher", "< lines 'enc PASSHEX ECB TICK1 TICK2 PLAINHEX' or 'dec PASSHEX ECB STORED'", RunCipher},
       {"encrypt-password", "< password: prints the text to store under password in sorvane.ini", RunEncryptPassword},
+      {"pack", "ARCHIVE FOLDER: packs the folder's plain files into the zip archive (an existing one is extended)", RunPack},
+      {"unpack", "ARCHIVE FOLDER: extracts every entry of the zip archive into the folder", RunUnpack},
       {"split", "FILE: prints each statement of a script as the batch runner cuts it (JSON strings)", RunSplit},
       {"exec", "FILE: prints the text sent for each statement of a script (JSON strings)", RunExec},
       {"query", "FILE: prints the text a query reports, then the text it sends (JSON strings)", RunQuery},

@@ -1,0 +1,26 @@
+// The single-file backup: a working folder's plain files packed into one zip archive, and back.
+#pragma once
+
+#include <string>
+
+#include "support/Failure.h"
+
+namespace sorvane {
+
+// Raised when an archive cannot be opened, read or written; the message names the file.
+class EArchiveError : public Failure {
+ public:
+  explicit EArchiveError(const std::string& message) : Failure("EArchiveError", message) {}
+};
+
+// Packs every plain file lying directly in `folder` (not hidden, not a folder, not a link)
+// into `archive` under its bare name. An existing archive is extended: names it already
+// holds (compared without regard to case) are left as they are. The archive is replaced
+// only once the new one is complete.
+void PackBackupFolder(const std::string& archive, const std::string& folder);
+
+// Extracts every entry of `archive` into `folder` under its bare name, replacing files of
+// that name. An entry that cannot be extracted is skipped and leaves nothing behind.
+void UnpackBackupArchive(const std::string& archive, const std::string& folder);
+
+}  // namespace sorvane

@@ -1,0 +1,101 @@
+// Deflates the files of one archive on worker threads, ahead of the writer that takes their
+// entries in order.
+//
+// A file goes in chunks, each deflated with the end of the chunk before it as its dictionary
+// and flushed to a byte boundary, so the chunks join into one deflate stream and every core can
+// work on a large file. A chunk that does not shrink is dropped and later written from the file
+// as stored blocks, so memory holds at most the deflated data of the file being written plus a
+// bounded look-ahead, whatever the files' sizes.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/FileHandle.h"
+
+namespace sorvane {
+
+class TFileDeflater {
+ public:
+  // What the writer must know of a file before its entry begins.
+  struct TEntryPlan {
+    bool deflated = false;       // false: stored as it is (it did not shrink, or it is empty)
+    std::uint64_t dataSize = 0;  // bytes of entry data
+    std::uint32_t crc = 0;       // CRC-32 of the file
+  };
+
+  TFileDeflater() = default;
+  ~TFileDeflater();
+  TFileDeflater(const TFileDeflater&) = delete;
+  TFileDeflater& operator=(const TFileDeflater&) = delete;
+
+  // Adds a file of `size` bytes, before Start; gives the number that names it below.
+  std::size_t AddFile(const std::string& path, std::uint64_t size);
+  void Start();
+
+  // Waits until the file is deflated; raises EArchiveError when it could not be read.
+  TEntryPlan Plan(std::size_t file);
+  // Copies the next bytes of the file's entry data into `buffer`; 0 at its end. The writer
+  // reads the entries in order, each once, after its Plan. Raises EArchiveError.
+  std::size_t Read(std::size_t file, std::uint8_t* buffer, std::size_t length);
+  // Frees what the file still holds.
+  void Finish(std::size_t file);
+
+ private:
+  struct TChunk {
+    std::size_t file = 0;
+    std::uint64_t offset = 0;
+    std::size_t length = 0;
+    bool last = false;  // its deflated data ends the stream
+    // Set by the worker that deflates it, before `done`:
+    bool done = false;
+    bool raw = false;  // deflating did not shrink it: written from the file as stored blocks
+    std::uint32_t crc = 0;
+    std::vector<std::uint8_t> deflated;
+    std::string failure;
+    bool released = false;  // its memory and look-ahead share are given back
+  };
+  struct TFile {
+    std::string path;
+    std::uint64_t size = 0;
+    std::size_t firstChunk = 0;
+    std::size_t chunkCount = 0;
+    TEntryPlan plan;
+  };
+  // The writer's side: where it stands in the entry it reads.
+  struct TReader {
+    std::size_t file = SIZE_MAX;
+    TFileHandle source;
+    std::size_t nextChunk = 0;
+    std::vector<std::uint8_t> pending;
+    std::size_t pendingUsed = 0;
+    std::uint64_t storedLeft = 0;
+  };
+
+  class TChunkDeflater;
+
+  void Work();
+  bool MayStart(const TChunk& chunk) const;
+  void Release(TChunk& chunk);
+  void BeginReading(std::size_t file);
+  std::size_t ReadStored(std::uint8_t* buffer, std::size_t length);
+  void TakeChunk(TChunk& chunk);
+  std::FILE* ReaderSource();
+
+  std::vector<TFile> files_;
+  std::vector<TChunk> chunks_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t nextChunk_ = 0;      // the next chunk a worker takes
+  std::size_t writerFile_ = 0;     // the file the writer waits for or reads
+  std::uint64_t heldBytes_ = 0;    // input bytes of chunks started and not yet released
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+  TReader reader_;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,62 @@
+// The few file-system facts and calls that differ between platforms, behind functions of our own.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace sorvane::platform {
+
+// Attribute bits in the DOS layout that the zip format and the file utilities speak in.
+enum : std::uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+};
+
+// What one directory entry is; `attributes` maps the platform's own notions onto the DOS bits.
+struct TEntryFacts {
+  bool isFolder = false;
+  bool isFile = false;  // a regular file
+  bool isLink = false;  // a symbolic link (never set when the link was followed)
+  std::uint8_t attributes = 0;
+  std::uint64_t size = 0;
+  std::time_t lastWrite = 0;
+  std::uint32_t unixMode = 0;  // type and permission bits, as zip entries made on Unix carry them
+};
+
+// Reads the facts of `path`; a symbolic link itself is described unless `followLinks`.
+// Gives false (with errno set) when the entry cannot be read.
+bool ReadEntryFacts(const std::string& path, bool followLinks, TEntryFacts& facts);
+
+// True for a separator between folder names, including a drive's colon where a platform has drives.
+bool IsFolderSeparator(char c);
+
+// True when a path with its one trailing separator removed names the root, where creating stops.
+bool IsRootPath(const std::string& trimmedPath);
+
+// Matches a file name against a mask of "*" and "?" without regard to case, as the system's
+// own search does ("*.*" matches a name without a dot too).
+bool MatchesMask(const std::string& mask, const std::string& name);
+
+// Moves an open file's position to a 64-bit offset; true on success.
+bool SeekFile(std::FILE* file, std::uint64_t offset);
+
+// Makes an entry deletable and writable for its owner; true when it is so afterwards.
+bool ClearReadOnly(const std::string& path);
+
+// The "version made by" host of the zip entries written here, and how attributes travel in
+// an entry's external attributes.
+std::uint8_t ZipHostSystem();
+std::uint32_t ExternalAttributes(const TEntryFacts& facts);
+
+// Gives an extracted file the permissions an entry's external attributes describe.
+bool ApplyExternalAttributes(const std::string& path, std::uint8_t hostSystem, std::uint32_t external);
+
+// True when an entry's external attributes describe a symbolic link.
+bool IsLinkEntry(std::uint8_t hostSystem, std::uint32_t external);
+
+}  // namespace sorvane::platform
