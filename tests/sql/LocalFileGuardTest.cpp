@@ -2,17 +2,22 @@
 // peer that asks for files at will, through the real client library.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "sql/DatabaseError.h"
 #include "sql/DbConnection.h"
 #include "sql/DbMonitor.h"
 #include "sql/DbTransact.h"
+
+#ifdef _WIN32
+#define popen _popen
+#define pclose _pclose
+#endif
 
 namespace sorvane {
 namespace {
@@ -59,7 +64,8 @@ class TFakeServer {
 class LocalFileGuard : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("sorvane-infile-" + std::to_string(getpid()));
+    dir_ = fs::temp_directory_path() /
+           ("sorvane-infile-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::create_directories(dir_);
     std::ofstream(dir_ / "secret.txt", std::ios::binary) << "the user's secret\n";
     std::ofstream(dir_ / "data.txt", std::ios::binary) << "1\ta\n2\tb\n";

@@ -1,8 +1,8 @@
 // Tests against the throwaway server: components, a database of the test's own, a witness.
 #include "tests/sql/ServerFixture.h"
 
+#include <chrono>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "sql/MariaDbLink.h"
 
@@ -34,7 +34,8 @@ void ServerTest::SetUp() {
                               "server tests through the throwaway server: scripts/sandbox-server.sh run -- "
                               "ctest --test-dir BUILD -L server";
   static int tests = 0;
-  db_ = "sorvane_sql_" + std::to_string(getpid()) + "_" + std::to_string(++tests);
+  static const auto run = std::chrono::system_clock::now().time_since_epoch().count() % 1000000000;
+  db_ = "sorvane_sql_" + std::to_string(run) + "_" + std::to_string(++tests);
   admin_.Exec("SET GLOBAL log_output = 'FILE,TABLE'");
   admin_.Exec("CREATE DATABASE " + db_);
   SetBusyIndicator(&busy_);

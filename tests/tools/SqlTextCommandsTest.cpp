@@ -1,13 +1,20 @@
 // sorvane-tool split, exec and query, run on script files as a person or a script would.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#define popen _popen
+#define pclose _pclose
+#define WIFEXITED(status) true
+#define WEXITSTATUS(status) (status)
+#else
+#include <sys/wait.h>
+#endif
 
 namespace sorvane {
 namespace {
