@@ -77,7 +77,10 @@ class LocalFileGuard : public ::testing::Test {
 
   // Connects to the fake peer, runs the statement and closes; answers the failure text, if any.
   std::string RunAgainst(TFakeServer& server, const std::string& statement) {
-    EXPECT_NE(server.Port(), 0u) << "the fake server did not start";
+    if (server.Port() == 0) {
+      ADD_FAILURE() << "the fake server did not start (python3 " SORVANE_FAKE_SERVER ")";
+      return "no server";
+    }
     database_.SetHost("127.0.0.1");
     database_.SetPort(std::to_string(server.Port()));
     database_.SetConnected(true);
