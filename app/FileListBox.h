@@ -1,0 +1,29 @@
+// An invisible list of the files of one folder that match a mask, as a folder restore reads them.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sorvane {
+
+// Orders names as a person reads them: without regard to letter case.
+bool LessIgnoringCase(const std::string& a, const std::string& b);
+
+class TFileListBox {
+ public:
+  explicit TFileListBox(std::string mask) : mask_(std::move(mask)) {}
+
+  // Lists the folder afresh: the bare names of its matching files, sorted without regard to
+  // case. A folder that does not exist is a failure, and the list stays as it was.
+  void SetDirectory(const std::string& folder);
+  const std::string& Directory() const { return directory_; }
+  const std::vector<std::string>& Items() const { return items_; }
+
+ private:
+  std::string mask_;
+  std::string directory_;
+  std::vector<std::string> items_;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,15 @@
+// The SQL monitor pane.
+#include "app/MonitorMemo.h"
+
+#include "app/QtText.h"
+
+namespace sorvane {
+
+void TMonitorMemo::AppendLine(const std::string& line) {
+  QString text = ToQt(line);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  appendPlainText(text);
+}
+
+}  // namespace sorvane

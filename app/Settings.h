@@ -1,0 +1,41 @@
+// The program's settings: what sorvane.ini holds, read at start and partly written by Save settings.
+#pragma once
+
+#include <string>
+
+namespace sorvane {
+
+// Section "Install": what the install run puts on a server, paths relative to the program.
+struct TInstallSettings {
+  std::string db1, dbFile1, db2, dbFile2, sqlFile1, sqlFile2;
+};
+
+struct TSettings {
+  std::string host;
+  std::string login;
+  std::string dbName;  // the database of the unattended backup
+  std::string savePath;
+  bool proMode = false;  // the query console shows at start
+  bool singleBkFile = false;
+  std::string password;  // deciphered; empty when missing or damaged
+  TInstallSettings install;
+};
+
+// What Save settings writes; every other value of the file stays as it is.
+struct TSavedSettings {
+  std::string host;
+  std::string login;
+  std::string savePath;
+  bool singleBkFile = false;
+  std::string password;  // as typed; enciphered on writing unless empty
+};
+
+// A missing file, section or key reads as its default; `defaultSavePath` is the backup
+// folder when the file names none.
+TSettings ReadSettings(const std::string& path, const std::string& defaultSavePath);
+
+// Writes key by key into section "General"; a key that cannot be written raises
+// "Unable to write to " and the path, and the keys before it stay written.
+void WriteSettings(const std::string& path, const TSavedSettings& settings);
+
+}  // namespace sorvane

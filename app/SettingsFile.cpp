@@ -1,0 +1,122 @@
+// One settings file of the INI layout, kept by SimpleIni.
+#include "app/SettingsFile.h"
+
+#define SI_NO_CONVERSION  // values are the program's own byte strings
+#include <SimpleIni.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string_view>
+
+#include "support/Failure.h"
+
+namespace sorvane {
+
+namespace {
+
+constexpr std::size_t kMaxValueLength = 2047;
+
+// SimpleIni keeps a comment only in front of a section or key, so comments at the end of the
+// file ride on this section while the file is held, and the section is cut off again on writing.
+const std::string kTrailerSection = "[\x01trailing lines]";
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  return text.str();
+}
+
+// Sections added since loading follow the trailer; only its own line goes.
+std::string WithoutTrailerSection(std::string text) {
+  const auto trailer = text.find(kTrailerSection);
+  if (trailer != std::string::npos) text.erase(trailer, text.find('\n', trailer) - trailer + 1);
+  const std::string newline = SI_NEWLINE_A;
+  while (text.ends_with(newline + newline)) text.resize(text.size() - newline.size());
+  return text;
+}
+
+// The stored password is only obscured, so a new settings file is for its owner's eyes.
+void WriteWholeFile(const std::string& path, const std::string& text) {
+  std::error_code error;
+  const bool existed = std::filesystem::exists(path, error);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  bool written = static_cast<bool>(out);
+  if (written && !existed) {
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, error);
+    written = !error;
+  }
+  if (written) {
+    out << text;
+    out.close();
+    written = !out.fail();
+  }
+  if (!written) throw Failure("EIniFileException", "Unable to write to " + path);
+}
+
+}  // namespace
+
+struct TSettingsFile::TIni {
+  CSimpleIniA ini;
+};
+
+std::optional<int> IntegerOfText(const std::string& text) {
+  std::string_view digits = text;
+  bool negative = false;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
+  int base = 10;
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    base = 16;
+    digits.remove_prefix(2);
+  }
+  if (digits.empty() || digits.front() == '+' || digits.front() == '-') return std::nullopt;
+  long long value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  if (negative) value = -value;
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+TSettingsFile::TSettingsFile(std::string path) : path_(std::move(path)), ini_(std::make_unique<TIni>()) {
+  ini_->ini.SetSpaces(false);
+  if (ini_->ini.LoadData(ReadWholeFile(path_) + "\n" + kTrailerSection + "\n") < 0) ini_->ini.Reset();
+}
+
+TSettingsFile::~TSettingsFile() = default;
+
+std::string TSettingsFile::ReadString(const std::string& section, const std::string& key,
+                                      const std::string& fallback) const {
+  const char* value = ini_->ini.GetValue(section.c_str(), key.c_str(), nullptr);
+  if (!value) return fallback;
+  return std::string(value).substr(0, kMaxValueLength);
+}
+
+int TSettingsFile::ReadInteger(const std::string& section, const std::string& key, int fallback) const {
+  return IntegerOfText(ReadString(section, key, "")).value_or(fallback);
+}
+
+bool TSettingsFile::ReadBool(const std::string& section, const std::string& key, bool fallback) const {
+  return ReadInteger(section, key, fallback ? 1 : 0) != 0;
+}
+
+void TSettingsFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+  if (ini_->ini.SetValue(section.c_str(), key.c_str(), value.c_str()) < 0)
+    throw Failure("EIniFileException", "Unable to write to " + path_);
+  std::string text;
+  if (ini_->ini.Save(text) < 0) throw Failure("EIniFileException", "Unable to write to " + path_);
+  WriteWholeFile(path_, WithoutTrailerSection(text));
+}
+
+void TSettingsFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+}  // namespace sorvane

@@ -1,0 +1,80 @@
+// A dialog seam for tests: answers from a script and records every box and dialog it was shown.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Dialogs.h"
+
+namespace sorvane {
+
+struct TShownDialog {
+  std::string kind;  // "message", "application error", "Information", "Warning", "Error", "Confirm",
+                     // "input box", "input query", "file", "folder"
+  std::string title;
+  std::string text;  // the message, or the text or folder proposed
+  std::string prompt;
+  TFileDialogSettings file;
+};
+
+class TScriptedDialogs : public IDialogs {
+ public:
+  // Answers in the order the questions come; a question without an answer is cancelled.
+  std::deque<bool> confirmAnswers;
+  std::deque<std::optional<std::string>> inputAnswers;  // input boxes and input queries
+  std::deque<std::optional<std::string>> fileAnswers;
+  std::deque<std::optional<std::string>> folderAnswers;
+
+  std::vector<TShownDialog> shown;
+
+  std::vector<TShownDialog> ShownOfKind(const std::string& kind) const {
+    std::vector<TShownDialog> result;
+    for (const auto& dialog : shown)
+      if (dialog.kind == kind) result.push_back(dialog);
+    return result;
+  }
+
+  void ShowMessage(const std::string& text) override { shown.push_back({"message", kApplicationTitle, text, "", {}}); }
+  void ShowApplicationError(const std::string& text) override {
+    shown.push_back({"application error", kApplicationTitle, text, "", {}});
+  }
+  void ShowBox(TBoxKind kind, const std::string& text) override {
+    const char* title = kind == TBoxKind::Information ? "Information" : kind == TBoxKind::Warning ? "Warning" : "Error";
+    shown.push_back({title, title, text, "", {}});
+  }
+  bool Confirm(const std::string& text) override {
+    shown.push_back({"Confirm", "Confirm", text, "", {}});
+    return Next(confirmAnswers).value_or(false);
+  }
+  std::string InputBox(const std::string& title, const std::string& prompt, const std::string& proposal) override {
+    shown.push_back({"input box", title, proposal, prompt, {}});
+    return Next(inputAnswers).value_or(std::nullopt).value_or(proposal);
+  }
+  bool InputQuery(const std::string& title, const std::string& prompt, std::string& value) override {
+    shown.push_back({"input query", title, value, prompt, {}});
+    const auto answer = Next(inputAnswers).value_or(std::nullopt);
+    if (answer) value = *answer;
+    return answer.has_value();
+  }
+  std::optional<std::string> ChooseFile(const TFileDialogSettings& dialog) override {
+    shown.push_back({"file", dialog.title, dialog.fileName, "", dialog});
+    return Next(fileAnswers).value_or(std::nullopt);
+  }
+  std::optional<std::string> ChooseFolder(const std::string& start) override {
+    shown.push_back({"folder", "", start, "", {}});
+    return Next(folderAnswers).value_or(std::nullopt);
+  }
+
+ private:
+  template <class T>
+  static std::optional<T> Next(std::deque<T>& answers) {
+    if (answers.empty()) return std::nullopt;
+    T answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+}  // namespace sorvane
