@@ -21,7 +21,7 @@ std::tm LocalTimeNow() {
 }  // namespace
 
 std::string FormatYymmdd(const std::tm& date) {
-  char text[16];
+  char text[40];
   std::snprintf(text, sizeof text, "%02d%02d%02d", (date.tm_year + 1900) % 100, date.tm_mon + 1, date.tm_mday);
   return text;
 }

@@ -56,6 +56,10 @@ class TDbQuery {
   bool Eof() const { return eof_; }
   std::size_t RecordCount() const { return result_.rows.size(); }
 
+  // Every fetched row, for views that show the whole result (the window's grid) without moving
+  // the cursor.
+  const std::vector<std::vector<std::string>>& Rows() const { return result_.rows; }
+
   std::size_t FieldCount() const { return fields_.size(); }
   const TDbField& Field(std::size_t index) const { return fields_.at(index); }
   // The first column whose name equals the given one without regard to case.

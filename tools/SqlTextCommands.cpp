@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sql/QueryText.h"
@@ -50,6 +51,9 @@ bool ReadScriptLines(const std::vector<std::string>& args, const char* command, 
   if (in.is_open()) text << in.rdbuf();
   if (!in.is_open() || in.bad()) {
     std::cerr << "sorvane-tool: cannot read " << args[0] << '\n';
+    if (std::string_view(command) != "split")
+      std::cerr << "(to run statements on a server, add a connection option: sorvane-tool " << command
+                << " SQL --host localhost)\n";
     return false;
   }
   lines = SplitLines(text.str());

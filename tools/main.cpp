@@ -2,9 +2,22 @@
 #include <cstring>
 #include <iostream>
 
+#include "tools/EngineCommands.h"
 #include "tools/ToolCommand.h"
 
 namespace sorvane::tool {
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+Args Named(const char* command, const Args& args) {
+  Args named{command};
+  named.insert(named.end(), args.begin(), args.end());
+  return named;
+}
+
+}  // namespace
 
 const std::vector<ToolCommand>& AllCommands() {
   static const std::vector<ToolCommand> commands = {
@@ -13,8 +26,21 @@ const std::vector<ToolCommand>& AllCommands() {
       {"pack", "ARCHIVE FOLDER: packs the folder's plain files into the zip archive (an existing one is extended)", RunPack},
       {"unpack", "ARCHIVE FOLDER: extracts every entry of the zip archive into the folder", RunUnpack},
       {"split", "FILE: prints each statement of a script as the batch runner cuts it (JSON strings)", RunSplit},
-      {"exec", "FILE: prints the text sent for each statement of a script (JSON strings)", RunExec},
-      {"query", "FILE: prints the text a query reports, then the text it sends (JSON strings)", RunQuery},
+      {"exec", "FILE: prints the text sent for each statement of a script (JSON strings)\n"
+               "      exec SQL with a connection option: runs the statements on the server",
+       [](const Args& a) { return HasConnectionOption(a) ? RunEngine(Named("exec", a)) : RunExec(a); }},
+      {"query", "FILE: prints the text a query reports, then the text it sends (JSON strings)\n"
+                "      query SQL with a connection option: prints the rows, tab-separated, under a header line",
+       [](const Args& a) { return HasConnectionOption(a) ? RunEngine(Named("query", a)) : RunQuery(a); }},
+      {"databases", "[CONNECTION]: lists the server's databases", [](const Args& a) { return RunEngine(Named("databases", a)); }},
+      {"tables", "DB [CONNECTION]: lists a database's tables", [](const Args& a) { return RunEngine(Named("tables", a)); }},
+      {"backup", "DB... --folder DIR [--undated] | --archive FILE | --archive-dir DIR [--work-folder W] [CONNECTION]",
+       [](const Args& a) { return RunEngine(Named("backup", a)); }},
+      {"restore", "DB --folder DIR | --archive FILE [--work-folder W] [CONNECTION]",
+       [](const Args& a) { return RunEngine(Named("restore", a)); }},
+      {"repair", "DB... [CONNECTION]", [](const Args& a) { return RunEngine(Named("repair", a)); }},
+      {"optimize", "DB... [CONNECTION]", [](const Args& a) { return RunEngine(Named("optimize", a)); }},
+      {"run-script", "FILE [CONNECTION]", [](const Args& a) { return RunEngine(Named("run-script", a)); }},
   };
   return commands;
 }
@@ -26,6 +52,9 @@ namespace {
 int PrintUsage(std::ostream& out) {
   out << "usage: sorvane-tool COMMAND [ARG...]\n\ncommands:\n";
   for (const auto& c : sorvane::tool::AllCommands()) out << "  " << c.name << ' ' << c.usage << '\n';
+  out << "\nCONNECTION: --host H (default localhost), --login L (default root), and the password from\n"
+         "--password-file F, --password-env NAME, -p (typed) or --ini FILE (a sorvane.ini);\n"
+         "--monitor prints every statement sent and its result on standard output.\n";
   return 2;
 }
 

@@ -1,0 +1,121 @@
+// sorvane-tool's engine commands end to end against the throwaway server.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#define popen _popen
+#define pclose _pclose
+#endif
+
+namespace {
+
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+struct TToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class EngineCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ = fs::temp_directory_path() / "sorvane-tool-engine-test";
+    fs::remove_all(scratch_);
+    fs::create_directories(scratch_);
+    ASSERT_EQ(Tool("exec \"DROP DATABASE IF EXISTS svtool; CREATE DATABASE svtool; "
+                   "CREATE TABLE svtool.t (id INT, name VARCHAR(10)) ENGINE=MyISAM; "
+                   "INSERT INTO svtool.t VALUES (1,'one'),(2,NULL)\" " + kRoot)
+                  .status,
+              0)
+        << "No server answers on 127.0.0.1:3306: run the tests through scripts/sandbox-server.sh";
+  }
+  void TearDown() override {
+    Tool("exec \"DROP DATABASE IF EXISTS svtool\" " + kRoot);
+    fs::remove_all(scratch_);
+  }
+
+  // Runs sorvane-tool with the arguments (shell words), standard error kept apart.
+  TToolRun Tool(const std::string& args) {
+    const fs::path errFile = scratch_ / "stderr.txt";
+    const std::string shell = std::string(SORVANE_TOOL_PATH) + " " + args + " 2>" + errFile.string();
+    TToolRun run;
+    FILE* pipe = popen(shell.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errFile);
+    std::stringstream err;
+    err << in.rdbuf();
+    run.err = err.str();
+    return run;
+  }
+
+  const std::string kRoot = "--host 127.0.0.1 --login root";
+  fs::path scratch_;
+};
+
+TEST_F(EngineCommands, CatalogueAndConsole) {
+  EXPECT_THAT(Tool("databases " + kRoot).out, HasSubstr("\nsvtool\n"));
+  EXPECT_EQ(Tool("tables svtool " + kRoot).out, "t\n");
+  const TToolRun query = Tool("query \"SELECT id, name FROM svtool.t ORDER BY id\" " + kRoot);
+  EXPECT_EQ(query.status, 0);
+  EXPECT_EQ(query.out, "id\tname\n1\tone\n2\t\n");
+  const TToolRun failed = Tool("tables nosuchdb " + kRoot);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "EDatabaseError--Unknown database 'nosuchdb'\n");
+}
+
+TEST_F(EngineCommands, MonitorShowsEveryStatementAndItsResult) {
+  const TToolRun run = Tool("repair svtool --monitor " + kRoot);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("LOCK TABLES t WRITE\nResult: OK.\nREPAIR TABLE t\nResult: OK.\nUNLOCK TABLES\n"));
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(EngineCommands, FailedStepsGiveStatusOneWithTheMessage) {
+  const TToolRun optimize = Tool("optimize svtool nosuchdb " + kRoot);
+  EXPECT_EQ(optimize.status, 1);
+  EXPECT_THAT(optimize.err, HasSubstr("Unknown database 'nosuchdb'"));
+
+  std::ofstream(scratch_ / "bad.sql") << "INSERT INTO svtool.t VALUES (3,'x');\nINSERT INTO svtool.nowhere VALUES (1);\n";
+  const TToolRun script = Tool("run-script " + (scratch_ / "bad.sql").string() + " " + kRoot);
+  EXPECT_EQ(script.status, 1);
+  EXPECT_THAT(script.err, HasSubstr("while running " + (scratch_ / "bad.sql").string()));
+
+  const TToolRun login = Tool("databases --host 127.0.0.1 --login nobody");
+  EXPECT_EQ(login.status, 1);
+  EXPECT_THAT(login.err, HasSubstr("Connection to the SQL server failed"));
+}
+
+TEST_F(EngineCommands, PasswordFromFileOrEnvironment) {
+  ASSERT_EQ(Tool("exec \"CREATE OR REPLACE USER svtooluser@'127.0.0.1' IDENTIFIED BY 'se cret'; "
+                 "GRANT ALL ON svtool.* TO svtooluser@'127.0.0.1'\" " + kRoot).status, 0);
+  std::ofstream(scratch_ / "pw") << "se cret\n";
+  EXPECT_EQ(Tool("tables svtool --host 127.0.0.1 --login svtooluser --password-file " + (scratch_ / "pw").string())
+                .status,
+            0);
+  EXPECT_EQ(Tool("tables svtool --host 127.0.0.1 --login svtooluser --password-env SV_PW_TEST").status, 2);
+  setenv("SV_PW_TEST", "se cret", 1);
+  EXPECT_EQ(Tool("tables svtool --host 127.0.0.1 --login svtooluser --password-env SV_PW_TEST").out, "t\n");
+  Tool("exec \"DROP USER svtooluser@'127.0.0.1'\" " + kRoot);
+}
+
+TEST_F(EngineCommands, WrongCommandLinesGiveStatusTwo) {
+  for (const char* args : {"backup svtool", "backup svtool --folder a --archive b", "restore --folder x",
+                           "repair --bogus", "tables svtool --host"}) {
+    const TToolRun run = Tool(args);
+    EXPECT_EQ(run.status, 2) << args << ": " << run.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// sorvane-tool's face of the maintenance engine: the program's operations for scripts and schedulers.
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <strings.h>
+
+#include "engine/BatchConventions.h"
+#include "engine/BkData.h"
+#include "engine/LocalDate.h"
+#include "support/FileUtils.h"
+#include "tools/ConsoleInput.h"
+#include "tools/EngineCommands.h"
+#include "tools/ToolCommand.h"
+
+namespace sorvane::tool {
+
+namespace {
+
+constexpr char kWorkFolderName[] = "tempvideodata";
+
+class TUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Messages go to standard error, one line each; the monitor pane to standard output on request.
+class TConsoleUi : public IEngineUi, public IMonitorPane {
+ public:
+  explicit TConsoleUi(bool showMonitor) : showMonitor_(showMonitor) {}
+
+  void ShowMessage(const std::string& text) override { Say(text); }
+  void ShowError(const std::string& text) override { Say(text); }
+  void HourglassOn() override {}
+  void HourglassOff() override {}
+  void AppendLine(const std::string& line) override {
+    if (showMonitor_) std::cout << line << '\n' << std::flush;
+  }
+
+  int Shown() const { return shown_; }
+  void Say(const std::string& text) {
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::cerr << line << '\n' << std::flush;
+    ++shown_;
+  }
+
+ private:
+  bool showMonitor_;
+  int shown_ = 0;
+};
+
+// The command line of an engine command: options anywhere, the rest in order.
+struct TEngineArgs {
+  std::map<std::string, std::string> values;  // --host, --login, --folder, …
+  bool monitor = false;
+  bool undated = false;
+  bool promptPassword = false;
+  std::vector<std::string> words;  // the command and its operands
+
+  std::optional<std::string> Value(const std::string& name) const {
+    const auto found = values.find(name);
+    return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+  }
+};
+
+const char* const kValueOptions[] = {"--host",  "--login",       "--password-file", "--password-env",
+                                     "--ini",   "--folder",      "--archive",       "--archive-dir",
+                                     "--work-folder"};
+const char* const kConnectionOptions[] = {"--host", "--login", "--password-file", "--password-env", "--ini"};
+
+TEngineArgs ParseEngineArgs(const std::vector<std::string>& args) {
+  TEngineArgs parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--monitor") {
+      parsed.monitor = true;
+    } else if (arg == "--undated") {
+      parsed.undated = true;
+    } else if (arg == "-p") {
+      parsed.promptPassword = true;
+    } else if (std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) != std::end(kValueOptions)) {
+      if (i + 1 >= args.size()) throw TUsageError(arg + " needs a value");
+      parsed.values[arg] = args[++i];
+    } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
+      throw TUsageError("unknown option " + arg);
+    } else if (arg != "--") {
+      parsed.words.push_back(arg);
+    }
+  }
+  return parsed;
+}
+
+std::string FirstLineOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw TUsageError("cannot read the password file " + path);
+  std::string line;
+  std::getline(in, line);
+  StripLineEnd(line);
+  return line;
+}
+
+// Host, login and password from the options; the settings file's values where it is named.
+void ApplyConnection(const TEngineArgs& args, TBkDataMod& engine) {
+  engine.SetHost(args.Value("--host").value_or("localhost"));
+  engine.SetLogin(args.Value("--login").value_or("root"));
+  if (args.Value("--ini")) throw TUsageError("--ini is not available yet");
+  if (auto file = args.Value("--password-file")) {
+    engine.SetPassword(FirstLineOf(*file));
+  } else if (auto name = args.Value("--password-env")) {
+    const char* value = std::getenv(name->c_str());
+    if (!value) throw TUsageError("the environment variable " + *name + " is not set");
+    engine.SetPassword(value);
+  } else if (args.promptPassword) {
+    engine.SetPassword(ReadPassword());
+  }
+}
+
+std::string WithSeparator(const std::string& folder) {
+  return !folder.empty() && folder.back() == kPathSeparator ? folder : folder + kPathSeparator;
+}
+
+// The table definition files of a backup folder, as the window lists them: sorted by name
+// without regard to case.
+std::vector<std::string> TableFilesOf(const std::string& folder) {
+  if (!FolderExists(folder)) throw TUsageError("the folder " + folder + " does not exist");
+  std::vector<std::string> names;
+  ListMatchingFiles(WithSeparator(folder) + "*.frm", names);
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+  return names;
+}
+
+std::vector<std::string> Operands(const TEngineArgs& args, std::size_t least, const char* what) {
+  std::vector<std::string> operands(args.words.begin() + 1, args.words.end());
+  if (operands.size() < least) throw TUsageError(args.words[0] + " needs " + what);
+  return operands;
+}
+
+void PrintQueryRows(const TDbQuery& query) {
+  for (std::size_t c = 0; c < query.FieldCount(); ++c) std::cout << (c ? "\t" : "") << query.Field(c).Name();
+  std::cout << '\n';
+  for (const auto& row : query.Rows()) {
+    for (std::size_t c = 0; c < row.size(); ++c) std::cout << (c ? "\t" : "") << row[c];
+    std::cout << '\n';
+  }
+}
+
+bool Backup(const TEngineArgs& args, TBkDataMod& engine) {
+  const auto databases = Operands(args, 1, "at least one database");
+  const auto folder = args.Value("--folder");
+  const auto archive = args.Value("--archive");
+  const auto archiveDir = args.Value("--archive-dir");
+  if (!!folder + !!archive + !!archiveDir != 1)
+    throw TUsageError("backup needs exactly one of --folder, --archive and --archive-dir");
+  if (archive && databases.size() != 1) throw TUsageError("--archive takes one database; use --archive-dir");
+  const std::string base = args.Value("--work-folder").value_or("");
+  bool ok = true;
+  for (const auto& db : databases) {
+    if (folder) {
+      ok = engine.BackupDB(db, *folder, !args.undated) && ok;
+    } else {
+      const std::string file = archive ? *archive : WithSeparator(*archiveDir) + db + TodayYymmdd() + ".zip";
+      ok = engine.BackupDbToFile(db, file, base.empty() ? "" : WithSeparator(base)) && ok;
+    }
+  }
+  return ok;
+}
+
+bool Restore(const TEngineArgs& args, TBkDataMod& engine) {
+  const auto operands = Operands(args, 1, "one database");
+  if (operands.size() != 1) throw TUsageError("restore takes one database");
+  const auto folder = args.Value("--folder");
+  const auto archive = args.Value("--archive");
+  if (!!folder == !!archive) throw TUsageError("restore needs exactly one of --folder and --archive");
+  if (folder) return engine.RestoreDB(operands[0], *folder, TableFilesOf(*folder));
+  const auto base = args.Value("--work-folder");
+  const std::string work =
+      base ? WithSeparator(*base) + kWorkFolderName : SystemTempFolder() + kPathSeparator + kWorkFolderName;
+  return engine.RestoreDbFromFile(operands[0], *archive, work);
+}
+
+// Runs one command; true when every step succeeded. Failures the engine lets through leave here.
+bool RunEngineCommand(const TEngineArgs& args, TBkDataMod& engine, TConsoleUi& ui) {
+  const std::string& command = args.words.at(0);
+  const int shownBefore = ui.Shown();
+  if (command == "databases" || command == "tables") {
+    const auto names = command == "databases" ? engine.GetDatabaseList()
+                                              : engine.GetTableList(Operands(args, 1, "a database").at(0));
+    for (const auto& name : names) std::cout << name << '\n';
+    return true;
+  }
+  if (command == "backup") return Backup(args, engine);
+  if (command == "restore") return Restore(args, engine);
+  if (command == "repair" || command == "optimize") {
+    for (const auto& db : Operands(args, 1, "at least one database")) {
+      if (command == "repair") engine.RepairDB(db);
+      else engine.OptimizeDB(db);
+    }
+    // Repair and optimize answer nothing: a message shown is their failure.
+    return ui.Shown() == shownBefore;
+  }
+  if (command == "run-script") return engine.RunScriptFile(Operands(args, 1, "a script file").at(0));
+  if (command == "exec") {
+    engine.RunSql(Operands(args, 1, "a statement text").at(0));
+    return true;
+  }
+  if (command == "query") {
+    engine.OpenQuery(Operands(args, 1, "a statement text").at(0));
+    PrintQueryRows(engine.Query());
+    return true;
+  }
+  throw TUsageError("unknown command " + command);
+}
+
+}  // namespace
+
+bool HasConnectionOption(const std::vector<std::string>& args) {
+  return std::any_of(args.begin(), args.end(), [](const std::string& arg) {
+    return arg == "-p" || arg == "--monitor" ||
+           std::find(std::begin(kConnectionOptions), std::end(kConnectionOptions), arg) !=
+               std::end(kConnectionOptions);
+  });
+}
+
+int RunEngine(const std::vector<std::string>& args) {
+  TEngineArgs parsed;
+  try {
+    parsed = ParseEngineArgs(args);
+    if (parsed.words.empty()) throw TUsageError("no command given");
+  } catch (const TUsageError& e) {
+    std::cerr << "sorvane-tool: " << e.what() << '\n';
+    return 2;
+  }
+  TConsoleUi ui(parsed.monitor);
+  TBkDataMod engine(ui);
+  engine.SetMonitorMemo(&ui);
+  try {
+    ApplyConnection(parsed, engine);
+    if (!engine.Connect()) {
+      ui.Say("Connection to the SQL server failed (host " + engine.GetHost() + ", login " + engine.GetLogin() + ").");
+      return 1;
+    }
+    const bool ok = RunEngineCommand(parsed, engine, ui);
+    engine.Disconnect();
+    return ok ? 0 : 1;
+  } catch (const TUsageError& e) {
+    std::cerr << "sorvane-tool: " << e.what() << '\n';
+    return 2;
+  } catch (const std::exception& e) {
+    ui.Say(FailureText(e));
+    return 1;
+  }
+}
+
+}  // namespace sorvane::tool
