@@ -1,0 +1,41 @@
+// A main window with its data module, whose every box and dialog a test answers and reads back.
+#pragma once
+
+#include <string>
+
+#include "app/MainForm.h"
+#include "app/WindowEngineUi.h"
+#include "tests/app/ScriptedDialogs.h"
+
+namespace sorvane {
+
+struct TWindowRig {
+  explicit TWindowRig(const std::string& settingsPath, TStartMode startMode = TStartMode::Interactive)
+      : CorvelFm(BkDataMod, dialogs, startMode, settingsPath) {}
+
+  // Ticks the databases of these names in the list, unticking every other one.
+  void Check(std::initializer_list<const char*> names) {
+    for (int row = 0; row < CorvelFm.DBListBox->count(); ++row) {
+      QListWidgetItem* item = CorvelFm.DBListBox->item(row);
+      bool wanted = false;
+      for (const char* name : names) wanted = wanted || item->text() == QString::fromUtf8(name);
+      item->setCheckState(wanted ? Qt::Checked : Qt::Unchecked);
+    }
+  }
+
+  // Puts names into the list as a connect would, for tests that need no server.
+  void ListDatabases(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      auto* item = new QListWidgetItem(QString::fromUtf8(name), CorvelFm.DBListBox);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(Qt::Unchecked);
+    }
+  }
+
+  TScriptedDialogs dialogs;
+  TWindowEngineUi engineUi{dialogs};
+  TBkDataMod BkDataMod{engineUi};
+  TCorvelFm CorvelFm;
+};
+
+}  // namespace sorvane
