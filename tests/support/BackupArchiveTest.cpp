@@ -1,0 +1,378 @@
+// The backup archive, checked against other zip tools: what we write passes Info-ZIP's test and
+// reads back byte for byte with Python's zipfile; what Info-ZIP and Python write unpacks under
+// bare names inside the working folder only.
+#include "support/BackupArchive.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "tests/support/ScratchFolder.h"
+
+namespace sorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Quoted;
+using testing::RandomBytes;
+using testing::ReadBytes;
+using testing::RunShell;
+using testing::TextRows;
+using testing::WriteBytes;
+
+// One entry as Python's zipfile sees it; `same` compares its data with the file of that name
+// in the folder given to the reader.
+struct TEntry {
+  std::string name;
+  int method = -1;
+  std::uint64_t size = 0;
+  std::uint64_t compressedSize = 0;
+  std::uint64_t headerOffset = 0;
+  std::uint32_t external = 0;
+  std::string dateTime;
+  int hostSystem = -1;
+  bool same = false;
+};
+
+constexpr const char* kZipReader = R"(import os, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for i in z.infolist():
+        data = z.read(i)  # checks the CRC
+        path = os.path.join(sys.argv[2], i.filename)
+        same = os.path.isfile(path) and open(path, 'rb').read() == data
+        print(i.filename, i.compress_type, i.file_size, i.compress_size, i.header_offset, i.external_attr,
+              '%d-%02d-%02d %02d:%02d:%02d' % i.date_time, i.create_system, int(same), sep='\t')
+)";
+
+class BackupArchive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(work_);
+    fs::create_directory(out_);
+    WriteBytes(reader_, kZipReader);
+  }
+
+  std::vector<TEntry> ReadWithPython(const std::string& archive, const std::string& folder) {
+    const auto run = RunShell("python3 " + Quoted(reader_) + " " + Quoted(archive) + " " + Quoted(folder));
+    EXPECT_EQ(run.status, 0) << "Python's zipfile could not read " << archive;
+    std::vector<TEntry> entries;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      TEntry e;
+      int same = 0;
+      std::getline(fields, e.name, '\t');
+      fields >> e.method >> e.size >> e.compressedSize >> e.headerOffset >> e.external;
+      fields.ignore();
+      std::getline(fields, e.dateTime, '\t');
+      fields >> e.hostSystem >> same;
+      e.same = same != 0;
+      entries.push_back(e);
+    }
+    return entries;
+  }
+
+  std::map<std::string, TEntry> ByName(const std::vector<TEntry>& entries) {
+    std::map<std::string, TEntry> byName;
+    for (const auto& e : entries) byName[e.name] = e;
+    return byName;
+  }
+
+  static std::vector<std::string> Names(const std::vector<TEntry>& entries) {
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.name);
+    return names;
+  }
+
+  static void ExpectInfoZipAccepts(const std::string& archive) {
+    const auto run = RunShell("unzip -tqq " + Quoted(archive) + " 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output;
+  }
+
+  // The local header and data of one entry, as it stands in the archive.
+  static std::string EntryBytes(const std::string& archive, const TEntry& entry) {
+    const std::string bytes = ReadBytes(archive);
+    const auto at = entry.headerOffset;
+    const auto le16 = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]) | static_cast<std::uint8_t>(bytes[i + 1]) << 8; };
+    const std::size_t length = 30 + le16(at + 26) + le16(at + 28) + entry.compressedSize;
+    return bytes.substr(at, length);
+  }
+
+  static std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static void SetLastWrite(const std::string& path, std::time_t time) {
+    fs::last_write_time(path, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(time)));
+  }
+
+  static std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+  }
+
+  testing::TScratchFolder scratch_;
+  std::string work_ = scratch_ / "work";
+  std::string out_ = scratch_ / "out";
+  std::string archive_ = scratch_ / "backup.zip";
+  std::string reader_ = scratch_ / "read_zip.py";
+};
+
+TEST_F(BackupArchive, PacksThePlainFilesOfTheFolderUnderBareNames) {
+  WriteBytes(work_ + "/t1.frm", TextRows(9000, 1));
+  WriteBytes(work_ + "/t1.MYD", TextRows(200000, 2));
+  WriteBytes(work_ + "/ro.MYI", TextRows(3000, 3));
+  fs::permissions(work_ + "/ro.MYI", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  WriteBytes(work_ + "/empty.frm", "");
+  WriteBytes(work_ + "/random.MYD", RandomBytes(70000, 4));
+  WriteBytes(work_ + "/t\xc3\xabst.frm", "umlaut");
+  WriteBytes(work_ + "/.hidden", "not packed");
+  fs::create_directory(work_ + "/sub");
+  WriteBytes(work_ + "/sub/t2.frm", "not packed");
+  fs::create_symlink(work_ + "/t1.frm", work_ + "/link.frm");
+  SetLastWrite(work_ + "/t1.frm", LocalTime(2006, 6, 19, 14, 30, 43));
+
+  PackBackupFolder(archive_, work_);
+
+  ExpectInfoZipAccepts(archive_);
+  const auto entries = ReadWithPython(archive_, work_);
+  auto names = Names(entries);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"empty.frm", "random.MYD", "ro.MYI", "t1.MYD", "t1.frm", "t\xc3\xabst.frm"}));
+  for (const auto& e : entries) {
+    EXPECT_TRUE(e.same) << e.name;
+    EXPECT_EQ(e.hostSystem, 3) << e.name;
+  }
+  auto byName = ByName(entries);
+  EXPECT_EQ(byName["t1.frm"].method, 8);
+  EXPECT_EQ(byName["t1.MYD"].method, 8);
+  EXPECT_EQ(byName["random.MYD"].method, 0);
+  EXPECT_EQ(byName["empty.frm"].method, 0);
+  EXPECT_EQ(byName["empty.frm"].size, 0u);
+  EXPECT_EQ(byName["t1.frm"].dateTime, "2006-06-19 14:30:42");  // DOS time counts in two seconds
+  EXPECT_EQ(byName["t1.frm"].external, (0100644u << 16) | 0x20);
+  EXPECT_EQ(byName["ro.MYI"].external, (0100444u << 16) | 0x21);
+}
+
+TEST_F(BackupArchive, JoinsTheChunksOfLargeFilesIntoOneStreamAndStoresWhatDoesNotShrink) {
+  const std::string mixed = TextRows(1500000, 5) + RandomBytes(1500000, 6) + std::string(2000000, '\0');
+  const std::string randomTail = TextRows(1 << 20, 7) + RandomBytes(600000, 8);  // the last chunk will not shrink
+  WriteBytes(work_ + "/mixed.MYD", mixed);
+  WriteBytes(work_ + "/tail.MYD", randomTail);
+  WriteBytes(work_ + "/random.MYD", RandomBytes(2500000, 9));
+
+  PackBackupFolder(archive_, work_);
+
+  ExpectInfoZipAccepts(archive_);
+  auto byName = ByName(ReadWithPython(archive_, work_));
+  ASSERT_EQ(byName.size(), 3u);
+  for (const auto& [name, e] : byName) EXPECT_TRUE(e.same) << name;
+  EXPECT_EQ(byName["mixed.MYD"].method, 8);
+  EXPECT_EQ(byName["tail.MYD"].method, 8);
+  EXPECT_EQ(byName["random.MYD"].method, 0);
+  EXPECT_LT(byName["mixed.MYD"].compressedSize, mixed.size() / 2);
+}
+
+TEST_F(BackupArchive, ExtendingTwiceOnOneDayAddsOnlyNewNamesAndCopiesEntriesUnchanged) {
+  WriteBytes(work_ + "/t1.frm", TextRows(5000, 10));
+  WriteBytes(work_ + "/t1.MYD", TextRows(50000, 11));
+  PackBackupFolder(archive_, work_);
+  const auto first = ReadWithPython(archive_, work_);
+  const std::string firstT1 = EntryBytes(archive_, ByName(first)["t1.frm"]);
+
+  WriteBytes(work_ + "/t1.frm", TextRows(5000, 12));
+  WriteBytes(work_ + "/T1.myd", "same name but for case");
+  WriteBytes(work_ + "/t2.frm", TextRows(4000, 13));
+  PackBackupFolder(archive_, work_);
+  fs::remove(work_ + "/T1.myd");
+  WriteBytes(work_ + "/t3.frm", TextRows(4000, 14));
+  PackBackupFolder(archive_, work_);
+
+  ExpectInfoZipAccepts(archive_);
+  const auto last = ReadWithPython(archive_, work_);
+  const auto names = Names(last);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2), Names(first));
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()), (std::vector<std::string>{"t2.frm", "t3.frm"}));
+  EXPECT_EQ(EntryBytes(archive_, ByName(last)["t1.frm"]), firstT1);
+  EXPECT_FALSE(ByName(last)["t1.frm"].same);  // the first run's copy stays
+}
+
+TEST_F(BackupArchive, NamesDifferingOnlyInCaseArePackedOnce) {
+  WriteBytes(work_ + "/dup.frm", "one");
+  WriteBytes(work_ + "/DUP.FRM", "two");
+  PackBackupFolder(archive_, work_);
+  const auto names = Names(ReadWithPython(archive_, work_));
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(names[0] == "dup.frm" || names[0] == "DUP.FRM");
+}
+
+TEST_F(BackupArchive, AnEmptyFolderGivesAnEmptyArchive) {
+  PackBackupFolder(archive_, work_);
+  EXPECT_TRUE(ReadWithPython(archive_, work_).empty());
+  UnpackBackupArchive(archive_, out_);
+  EXPECT_TRUE(FolderNames(out_).empty());
+}
+
+TEST_F(BackupArchive, FailsWithoutTouchingAFileThatIsNotAnArchive) {
+  WriteBytes(work_ + "/t1.frm", "x");
+  WriteBytes(archive_, "not a zip archive at all");
+  try {
+    PackBackupFolder(archive_, work_);
+    ADD_FAILURE() << "packed into a file that is not an archive";
+  } catch (const EArchiveError& failure) {
+    EXPECT_EQ(failure.Kind(), "EArchiveError");
+    EXPECT_EQ(failure.Message(), "Unable to open archive " + archive_ + ": Not a zip archive");
+  }
+  EXPECT_EQ(ReadBytes(archive_), "not a zip archive at all");
+}
+
+TEST_F(BackupArchive, AMissingFolderOrArchiveFails) {
+  EXPECT_THROW(PackBackupFolder(archive_, scratch_ / "missing"), EArchiveError);
+  EXPECT_FALSE(fs::exists(archive_));
+  EXPECT_THROW(PackBackupFolder(scratch_ / "no/such/folder/backup.zip", work_), EArchiveError);
+  EXPECT_THROW(UnpackBackupArchive(archive_, out_), EArchiveError);
+  WriteBytes(work_ + "/t1.frm", "x");
+  PackBackupFolder(archive_, work_);
+  EXPECT_THROW(UnpackBackupArchive(archive_, scratch_ / "missing"), EArchiveError);
+}
+
+// A write failure while the archive is rewritten (here a file-size limit, as a full disk
+// would give) leaves the earlier archive as it was and nothing else behind.
+TEST_F(BackupArchive, AFailedRewriteKeepsTheEarlierArchive) {
+  WriteBytes(work_ + "/t1.frm", TextRows(5000, 15));
+  PackBackupFolder(archive_, work_);
+  const std::string before = ReadBytes(archive_);
+  WriteBytes(work_ + "/t1.MYD", RandomBytes(3 << 20, 16));
+
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 1 << 20;
+  setrlimit(RLIMIT_FSIZE, &limited);
+  bool failed = false;
+  try {
+    PackBackupFolder(archive_, work_);
+  } catch (const EArchiveError& failure) {
+    failed = true;
+    EXPECT_EQ(failure.Message().rfind("Unable to write archive " + archive_ + ": ", 0), 0u) << failure.Message();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(ReadBytes(archive_), before);
+  EXPECT_EQ(FolderNames(scratch_.Path()), (std::vector<std::string>{"backup.zip", "out", "read_zip.py", "work"}));
+}
+
+TEST_F(BackupArchive, UnpacksWhatItPackedWithTimesAndPermissions) {
+  WriteBytes(work_ + "/ro.frm", TextRows(7000, 17));
+  fs::permissions(work_ + "/ro.frm", fs::perms::owner_read | fs::perms::group_read);
+  WriteBytes(work_ + "/rw.MYD", RandomBytes(100000, 18) + TextRows(2 << 20, 19));
+  fs::permissions(work_ + "/rw.MYD", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  WriteBytes(work_ + "/empty.MYI", "");
+  const std::time_t packedAt = LocalTime(2006, 6, 19, 14, 30, 42);
+  for (const char* name : {"ro.frm", "rw.MYD", "empty.MYI"}) SetLastWrite(work_ + "/" + name, packedAt);
+  PackBackupFolder(archive_, work_);
+
+  UnpackBackupArchive(archive_, out_ + "/");
+
+  EXPECT_EQ(FolderNames(out_), (std::vector<std::string>{"empty.MYI", "ro.frm", "rw.MYD"}));
+  for (const char* name : {"ro.frm", "rw.MYD", "empty.MYI"}) {
+    const std::string path = out_ + "/" + name;
+    EXPECT_EQ(ReadBytes(path), ReadBytes(work_ + "/" + name)) << name;
+    EXPECT_EQ(fs::status(path).permissions(), fs::status(work_ + "/" + name).permissions()) << name;
+    EXPECT_EQ(fs::last_write_time(path), std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(packedAt)));
+  }
+}
+
+TEST_F(BackupArchive, UnpacksOtherToolsArchivesUnderBareNamesInsideTheFolderOnly) {
+  const std::string source = scratch_ / "src";
+  fs::create_directories(source + "/sub");
+  WriteBytes(source + "/text.frm", TextRows(20000, 20));
+  WriteBytes(source + "/plain.txt", TextRows(3000, 21));
+  WriteBytes(source + "/t2.frm", "outer");
+  WriteBytes(source + "/sub/t2.frm", "inner");
+  fs::create_symlink("/etc/hostname", source + "/evil.lnk");
+  const std::string izip = scratch_ / "infozip.zip";
+  const std::string add = "cd " + Quoted(source) + " && zip -q ";
+  ASSERT_EQ(RunShell(add + Quoted(izip) + " t2.frm text.frm").status, 0);
+  ASSERT_EQ(RunShell(add + "-0 " + Quoted(izip) + " plain.txt").status, 0);
+  ASSERT_EQ(RunShell(add + "-r " + Quoted(izip) + " sub").status, 0);
+  ASSERT_EQ(RunShell(add + "-y " + Quoted(izip) + " evil.lnk").status, 0);
+  const std::string appendOddNames =
+      "import sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], 'a') as z:\n"
+      "    for name in ['sub/../x', '../escape', '/abs/rooted', 'dir\\\\win.frm', 'sub/..', '.', 'dir/']:\n"
+      "        z.writestr(name, name)\n";
+  WriteBytes(scratch_ / "odd.py", appendOddNames);
+  ASSERT_EQ(RunShell("python3 " + Quoted(scratch_ / "odd.py") + " " + Quoted(izip)).status, 0);
+  WriteBytes(scratch_ / "escape", "outside");
+  fs::create_symlink(scratch_ / "escape", out_ + "/x");  // a link in the folder is replaced, never followed
+
+  UnpackBackupArchive(izip, out_);
+
+  EXPECT_EQ(FolderNames(out_),
+            (std::vector<std::string>{"escape", "plain.txt", "rooted", "t2.frm", "text.frm", "win.frm", "x"}));
+  EXPECT_EQ(ReadBytes(out_ + "/t2.frm"), "inner");  // the later of two entries with one bare name
+  EXPECT_EQ(ReadBytes(out_ + "/text.frm"), ReadBytes(source + "/text.frm"));
+  EXPECT_EQ(ReadBytes(out_ + "/plain.txt"), ReadBytes(source + "/plain.txt"));
+  EXPECT_EQ(ReadBytes(out_ + "/x"), "sub/../x");
+  EXPECT_FALSE(fs::is_symlink(out_ + "/x"));
+  EXPECT_EQ(ReadBytes(out_ + "/win.frm"), "dir\\win.frm");
+  EXPECT_EQ(ReadBytes(scratch_ / "escape"), "outside");
+  EXPECT_FALSE(fs::exists("/abs"));
+}
+
+TEST_F(BackupArchive, ACorruptEntryIsSkippedAndLeavesNothingBehind) {
+  for (const char* name : {"a.frm", "b.frm", "c.frm"}) WriteBytes(work_ + "/" + name, TextRows(100000, name[0]));
+  PackBackupFolder(archive_, work_);
+  const TEntry b = ByName(ReadWithPython(archive_, work_))["b.frm"];
+  std::string bytes = ReadBytes(archive_);
+  const std::size_t dataStart = EntryBytes(archive_, b).size() - b.compressedSize + b.headerOffset;
+  bytes[dataStart + b.compressedSize / 2] ^= 0x55;
+  WriteBytes(archive_, bytes);
+  WriteBytes(out_ + "/b.frm", "the file from before");
+
+  UnpackBackupArchive(archive_, out_);
+
+  EXPECT_EQ(FolderNames(out_), (std::vector<std::string>{"a.frm", "b.frm", "c.frm"}));
+  EXPECT_EQ(ReadBytes(out_ + "/a.frm"), ReadBytes(work_ + "/a.frm"));
+  EXPECT_EQ(ReadBytes(out_ + "/c.frm"), ReadBytes(work_ + "/c.frm"));
+  EXPECT_EQ(ReadBytes(out_ + "/b.frm"), "the file from before");
+}
+
+TEST_F(BackupArchive, ATruncatedArchiveFailsToOpen) {
+  WriteBytes(work_ + "/t1.frm", TextRows(100000, 22));
+  PackBackupFolder(archive_, work_);
+  const std::string bytes = ReadBytes(archive_);
+  WriteBytes(archive_, bytes.substr(0, bytes.size() / 2));
+  try {
+    UnpackBackupArchive(archive_, out_);
+    ADD_FAILURE() << "a truncated archive opened";
+  } catch (const EArchiveError& failure) {
+    EXPECT_EQ(failure.Message(), "Unable to open archive " + archive_ + ": Not a zip archive");
+  }
+  EXPECT_TRUE(FolderNames(out_).empty());
+}
+
+}  // namespace
+}  // namespace sorvane

@@ -1,0 +1,248 @@
+// The file and folder utilities at their edges: separators, creation order, deletion that goes
+// on past failures, masks matched without regard to case.
+#include "support/FileUtils.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "support/PlatformFiles.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace sorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TScratchFolder;
+using testing::WriteBytes;
+
+// Runs a test's relative paths inside a folder, and goes back afterwards.
+class TCurrentFolder {
+ public:
+  explicit TCurrentFolder(const std::string& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+  ~TCurrentFolder() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
+
+// Makes a file that not even root may delete, for as long as it lives; empty when the file
+// system or the process cannot.
+class TImmutableFile {
+ public:
+  static std::optional<TImmutableFile> Make(const std::string& path) {
+    if (!SetFlag(path, true)) return std::nullopt;
+    return TImmutableFile(path);
+  }
+  TImmutableFile(TImmutableFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  ~TImmutableFile() {
+    if (!path_.empty()) SetFlag(path_, false);
+  }
+
+ private:
+  explicit TImmutableFile(std::string path) : path_(std::move(path)) {}
+  static bool SetFlag(const std::string& path, bool on) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return done;
+  }
+  std::string path_;
+};
+
+TEST(RemoveTrailingSeparator, RemovesOnlyOneNativeSeparator) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""}, {"/", ""}, {"/a/", "/a"}, {"/a//", "/a/"}, {"a", "a"}, {"a\\", "a\\"},
+  };
+  for (const auto& [path, expected] : cases) EXPECT_EQ(RemoveTrailingSeparator(path), expected) << path;
+}
+
+TEST(MatchesMask, MatchesLikeTheSystemSearchWithoutRegardToCase) {
+  struct TCase {
+    const char* mask;
+    const char* name;
+    bool matches;
+  };
+  const TCase cases[] = {
+      {"*.frm", "T1.FRM", true}, {"*.frm", "t1.frm.bak", false}, {"t?.frm", "t1.frm", true},
+      {"t?.frm", "t12.frm", false}, {"*.*", "noextension", true}, {"t1.*", "t1", true},
+      {"*", ".hidden", true}, {"a[1].frm", "a[1].frm", true}, {"a[1].frm", "a1.frm", false},
+      {"back\\slash", "back\\slash", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::MatchesMask(c.mask, c.name), c.matches) << c.mask << " " << c.name;
+}
+
+TEST(SystemTempFolder, HasNoTrailingSeparatorAndIsEmptyWhenThereIsNone) {
+  TScratchFolder scratch;
+  const char* previous = std::getenv("TMPDIR");
+  const std::string saved = previous ? previous : "";
+  setenv("TMPDIR", (scratch.Path() + "/").c_str(), 1);
+  EXPECT_EQ(SystemTempFolder(), scratch.Path());
+  setenv("TMPDIR", (scratch / "missing").c_str(), 1);
+  EXPECT_EQ(SystemTempFolder(), "");
+  if (previous) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+}
+
+TEST(FolderExists, IsTrueForFoldersOnly) {
+  TScratchFolder scratch;
+  WriteBytes(scratch / "file", "x");
+  EXPECT_TRUE(FolderExists(scratch.Path()));
+  EXPECT_TRUE(FolderExists(scratch.Path() + "/"));
+  EXPECT_FALSE(FolderExists(scratch / "file"));
+  EXPECT_FALSE(FolderExists(scratch / "missing"));
+  EXPECT_FALSE(FolderExists(""));
+}
+
+TEST(CreateFolderPath, CreatesFromTheOutermostMissingFolderInward) {
+  TScratchFolder scratch;
+  fs::create_directory(scratch / "a");
+  fs::create_directory(scratch / "exists");
+  WriteBytes(scratch / "file", "x");
+  TCurrentFolder inside(scratch.Path());
+  enum TOutcome { kTrue, kFalse, kRaises };
+  struct TCase {
+    std::string path;
+    TOutcome outcome;
+    std::vector<std::string> existAfterwards;  // relative to the scratch folder
+  };
+  const TCase cases[] = {
+      {"/", kTrue, {}},
+      {scratch.Path(), kTrue, {}},
+      {scratch / "a/b/c", kTrue, {"a/b", "a/b/c"}},
+      {scratch / "x/", kTrue, {"x"}},
+      {"exists", kTrue, {}},
+      {"./rel", kTrue, {"rel"}},
+      {"", kRaises, {}},
+      {"backup", kRaises, {}},
+      {"backup/b", kRaises, {}},
+      {"missing//", kFalse, {}},
+      {scratch / "file/sub", kFalse, {}},
+  };
+  for (const auto& c : cases) {
+    if (c.outcome == kRaises) {
+      try {
+        CreateFolderPath(c.path);
+        ADD_FAILURE() << c.path << " did not raise";
+      } catch (const EFileUtilsError& failure) {
+        EXPECT_EQ(failure.Kind(), "EFileUtilsError");
+        EXPECT_EQ(failure.Message(), "Unable to create directory");
+      }
+    } else {
+      EXPECT_EQ(CreateFolderPath(c.path), c.outcome == kTrue) << c.path;
+    }
+    for (const auto& folder : c.existAfterwards) EXPECT_TRUE(fs::is_directory(scratch / folder)) << folder;
+  }
+  EXPECT_FALSE(fs::exists(scratch / "backup"));
+  EXPECT_FALSE(fs::exists(scratch / "missing"));
+}
+
+TEST(DeleteFolder, RemovesReadOnlyHiddenAndNestedEntriesButNeverFollowsLinks) {
+  TScratchFolder scratch;
+  const std::string folder = scratch / "work";
+  fs::create_directories(folder + "/sub/locked");
+  WriteBytes(folder + "/readonly.frm", "r");
+  fs::permissions(folder + "/readonly.frm", fs::perms::owner_read);
+  WriteBytes(folder + "/.hidden", "h");
+  WriteBytes(folder + "/sub/locked/inner.MYD", "i");
+  fs::permissions(folder + "/sub/locked", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_directory(scratch / "outside");
+  WriteBytes(scratch / "outside/keep", "k");
+  fs::permissions(scratch / "outside/keep", fs::perms::owner_read);
+  fs::create_directory_symlink(scratch / "outside", folder + "/linked");
+  fs::create_symlink(scratch / "outside/keep", folder + "/keep-link");
+
+  EXPECT_TRUE(DeleteFolder(folder + "/"));
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(testing::ReadBytes(scratch / "outside/keep"), "k");
+  EXPECT_EQ(fs::status(scratch / "outside/keep").permissions(), fs::perms::owner_read);
+}
+
+TEST(DeleteFolder, IsFalseForWhatIsNotAFolder) {
+  TScratchFolder scratch;
+  fs::create_directory(scratch / "target");
+  WriteBytes(scratch / "target/keep", "k");
+  fs::create_directory_symlink(scratch / "target", scratch / "link");
+  EXPECT_FALSE(DeleteFolder(scratch / "missing"));
+  EXPECT_FALSE(DeleteFolder(scratch / "link"));
+  EXPECT_TRUE(fs::exists(scratch / "target/keep"));
+}
+
+TEST(DeleteFolder, GoesOnPastAFileItCannotDeleteAndKeepsTheFolder) {
+  TScratchFolder scratch;
+  const std::string folder = scratch / "work";
+  fs::create_directories(folder + "/sub");
+  for (const char* name : {"a.frm", "held.MYD", "z.MYI", "sub/b.frm"}) WriteBytes(folder + "/" + name, name);
+  auto held = TImmutableFile::Make(folder + "/held.MYD");
+  if (!held) GTEST_SKIP() << "this file system or process cannot make a file undeletable";
+
+  EXPECT_FALSE(DeleteFolder(folder));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"held.MYD"});
+}
+
+TEST(ListMatchingFiles, AppendsTheBareNamesOfMatchingFilesOfThatFolderOnly) {
+  TScratchFolder scratch;
+  for (const char* name : {"t1.frm", "T2.FRM", "t1.MYD", ".h.frm", "sub.frm/t3.frm"}) {
+    fs::create_directories(fs::path(scratch / name).parent_path());
+    WriteBytes(scratch / name, name);
+  }
+  fs::create_symlink(scratch / "t1.frm", scratch / "link.frm");
+  std::vector<std::string> names = {"earlier"};
+  EXPECT_TRUE(ListMatchingFiles(scratch / "*.frm", names));
+  std::sort(names.begin() + 1, names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"earlier", ".h.frm", "T2.FRM", "t1.frm"}));
+
+  std::vector<std::string> none;
+  EXPECT_TRUE(ListMatchingFiles(scratch / "missing/*.frm", none));
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(PathExists, FindsFilesAndFoldersByNameOrMask) {
+  TScratchFolder scratch;
+  fs::create_directory(scratch / "dir");
+  WriteBytes(scratch / "dir/Script.SQL", "select 1;");
+  fs::create_symlink(scratch / "gone", scratch / "dir/dangling.sql");
+  const std::pair<std::string, bool> cases[] = {
+      {scratch / "dir", true},          {scratch / "dir/Script.SQL", true}, {scratch / "dir/script.sql", true},
+      {scratch / "dir/*.sql", true},    {scratch / "dir/S?ript.*", true},   {scratch / "dir/*.txt", false},
+      {scratch / "dir/missing", false}, {scratch / "nodir/*.sql", false},   {scratch / "dir/dangling.sql", false},
+  };
+  for (const auto& [name, exists] : cases) EXPECT_EQ(PathExists(name), exists) << name;
+}
+
+TEST(FileSizeOf, GivesTheFull64BitSizeOfTheFirstMatch) {
+  TScratchFolder scratch;
+  WriteBytes(scratch / "script.sql", std::string(65536, ';'));
+  const std::uint64_t huge = (5ull << 30) + 7;
+  { std::ofstream(scratch / "huge.MYD"); }
+  fs::resize_file(scratch / "huge.MYD", huge);
+  EXPECT_EQ(FileSizeOf(scratch / "script.sql"), 65536);
+  EXPECT_EQ(FileSizeOf(scratch / "*.sql"), 65536);
+  EXPECT_EQ(FileSizeOf(scratch / "HUGE.myd"), static_cast<std::int64_t>(huge));
+  try {
+    FileSizeOf(scratch / "missing.sql");
+    ADD_FAILURE() << "no failure for a missing file";
+  } catch (const EOSError& failure) {
+    EXPECT_EQ(failure.Kind(), "EOSError");
+    EXPECT_EQ(failure.Message(), "No such file or directory");
+  }
+}
+
+}  // namespace
+}  // namespace sorvane

@@ -1,0 +1,46 @@
+// sorvane-tool pack and unpack: exit status 0 on success, 1 with the failure on standard error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/ScratchFolder.h"
+
+namespace sorvane {
+namespace {
+
+using testing::Quoted;
+using testing::ReadBytes;
+using testing::RunShell;
+using testing::WriteBytes;
+
+testing::TShellRun RunTool(const std::string& arguments) {
+  return RunShell(Quoted(SORVANE_TOOL_PATH) + " " + arguments + " 2>&1");
+}
+
+TEST(ArchiveCommands, PackAndUnpackRoundTripAndReportFailures) {
+  testing::TScratchFolder scratch;
+  std::filesystem::create_directory(scratch / "work");
+  std::filesystem::create_directory(scratch / "out");
+  WriteBytes(scratch / "work/t1.frm", "table definition");
+  const std::string archive = scratch / "shop060619.zip";
+
+  const auto pack = RunTool("pack " + Quoted(archive) + " " + Quoted(scratch / "work"));
+  EXPECT_EQ(pack.status, 0) << pack.output;
+  const auto unpack = RunTool("unpack " + Quoted(archive) + " " + Quoted(scratch / "out"));
+  EXPECT_EQ(unpack.status, 0) << unpack.output;
+  EXPECT_EQ(ReadBytes(scratch / "out/t1.frm"), "table definition");
+
+  WriteBytes(scratch / "notes.txt", "not an archive");
+  const auto refused = RunTool("pack " + Quoted(scratch / "notes.txt") + " " + Quoted(scratch / "work"));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.output, "EArchiveError--Unable to open archive " + scratch / "notes.txt" + ": Not a zip archive\n");
+
+  const auto missing = RunTool("unpack " + Quoted(scratch / "missing.zip") + " " + Quoted(scratch / "out"));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.output.find("EArchiveError--Unable to open archive"), std::string::npos) << missing.output;
+
+  EXPECT_EQ(RunTool("pack " + Quoted(archive)).status, 2);
+}
+
+}  // namespace
+}  // namespace sorvane
