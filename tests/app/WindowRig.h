@@ -25,11 +25,15 @@ struct TWindowRig {
 
   // Puts names into the list as a connect would, for tests that need no server.
   void ListDatabases(std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-      auto* item = new QListWidgetItem(QString::fromUtf8(name), CorvelFm.DBListBox);
-      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-      item->setCheckState(Qt::Unchecked);
-    }
+    for (const char* name : names) InsertDatabase(CorvelFm.DBListBox->count(), name);
+  }
+
+  // A name the server does not know, among the ones it listed.
+  void InsertDatabase(int row, const char* name) {
+    auto* item = new QListWidgetItem(QString::fromUtf8(name));
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    CorvelFm.DBListBox->insertItem(row, item);
   }
 
   TScriptedDialogs dialogs;

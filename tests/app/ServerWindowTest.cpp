@@ -1,0 +1,235 @@
+// The main window against the sandbox server: connect and disconnect, the command loops over
+// the checked databases, restore's target, the console and a password kept in the settings.
+#include <QTemporaryDir>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "tests/app/WindowRig.h"
+
+using namespace sorvane;
+
+namespace {
+
+constexpr char kServer[] = "127.0.0.1";
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+bool Contains(const QString& text, const char* part) { return text.contains(QString::fromUtf8(part)); }
+
+}  // namespace
+
+class ServerWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir folder_;
+  std::unique_ptr<TWindowRig> rig_;
+
+  std::string SettingsPath() const { return folder_.filePath("sorvane.ini").toStdString(); }
+
+  // A window on the sandbox server as root, connected, with its list filled.
+  TWindowRig& Connected() {
+    rig_ = std::make_unique<TWindowRig>(SettingsPath());
+    rig_->CorvelFm.show();
+    rig_->CorvelFm.BnPanel1->click();
+    rig_->CorvelFm.HostEd->setText(kServer);
+    rig_->CorvelFm.A_Connect->trigger();
+    if (rig_->CorvelFm.DBListBox->count() == 0) qFatal("the sandbox server did not answer on %s:3306", kServer);
+    return *rig_;
+  }
+
+  QString Monitor() const { return rig_->CorvelFm.Memo1->toPlainText(); }
+
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& dialog : rig_->dialogs.ShownOfKind("message")) texts.push_back(dialog.text);
+    return texts;
+  }
+
+ private slots:
+  void initTestCase() {
+    TWindowRig& rig = Connected();
+    rig.BkDataMod.RunSql(
+        "DROP DATABASE IF EXISTS apptest_a;\r\nDROP DATABASE IF EXISTS apptest_b;\r\n"
+        "DROP DATABASE IF EXISTS apptest_c;\r\nCREATE DATABASE apptest_a;\r\nCREATE DATABASE apptest_b;\r\n"
+        "CREATE DATABASE apptest_c;\r\nCREATE TABLE apptest_a.t (n INT) ENGINE=MyISAM;\r\n"
+        "CREATE TABLE apptest_c.t (n INT) ENGINE=MyISAM;\r\n"
+        "DROP USER IF EXISTS apptest_pw;\r\nCREATE USER apptest_pw IDENTIFIED BY 's3cret';\r\n");
+  }
+  void init() { std::filesystem::remove(SettingsPath()); }
+  void cleanup() { rig_.reset(); }
+
+  void ConnectFillsTheListAndTheGrid() {
+    TWindowRig& rig = Connected();
+    QStringList names;
+    for (int row = 0; row < rig.CorvelFm.DBListBox->count(); ++row) {
+      QCOMPARE(rig.CorvelFm.DBListBox->item(row)->checkState(), Qt::Unchecked);
+      names << rig.CorvelFm.DBListBox->item(row)->text();
+    }
+    QVERIFY(names.contains("apptest_a"));
+    QVERIFY(names.contains("mysql"));
+    const QAbstractItemModel* grid = rig.CorvelFm.DBGrid1->model();
+    QCOMPARE(grid->columnCount(), 1);
+    QCOMPARE(grid->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Database"));
+    QCOMPARE(grid->rowCount(), names.size());
+    QCOMPARE(grid->index(0, 0).data().toString(), names.front());
+    QVERIFY(rig.dialogs.shown.empty());
+  }
+
+  void WrongPasswordShowsNothingAndKeepsTheList() {
+    rig_ = std::make_unique<TWindowRig>(SettingsPath());
+    TWindowRig& rig = *rig_;
+    rig.CorvelFm.show();
+    rig.ListDatabases({"kept"});
+    rig.CorvelFm.HostEd->setText(kServer);
+    rig.CorvelFm.PwdEd->setText("wrong");
+    rig.CorvelFm.A_Connect->trigger();
+    QVERIFY(rig.dialogs.shown.empty());
+    QCOMPARE(rig.CorvelFm.DBListBox->count(), 1);
+    QCOMPARE(rig.CorvelFm.DBListBox->item(0)->text(), QStringLiteral("kept"));
+  }
+
+  void DisconnectEmptiesTheListAndTheGrid() {
+    TWindowRig& rig = Connected();
+    rig.CorvelFm.A_Disconnect->trigger();
+    QCOMPARE(rig.CorvelFm.DBListBox->count(), 0);
+    QCOMPARE(rig.CorvelFm.DBGrid1->model()->columnCount(), 0);
+    rig.CorvelFm.A_Disconnect->trigger();  // while disconnected: nothing more happens
+    QVERIFY(rig.dialogs.shown.empty());
+  }
+
+  void OptimizeGoesOnPastAFailureTheEngineReports() {
+    TWindowRig& rig = Connected();
+    rig.Check({"apptest_a", "apptest_b", "apptest_c"});
+    rig.CorvelFm.A_OptimizeTables->trigger();
+    const QString log = Monitor();
+    const auto a = log.indexOf("USE apptest_a"), b = log.indexOf("USE apptest_b"), c = log.indexOf("USE apptest_c");
+    QVERIFY2(a >= 0 && a < b && b < c, qPrintable(log));
+    // apptest_b has no tables: the server refuses its statement and the engine says so.
+    QCOMPARE(Messages().size(), std::size_t(1));
+    QVERIFY(rig.dialogs.ShownOfKind("application error").empty());
+    QCOMPARE(rig.CorvelFm.DBGrid1->model()->columnCount(), 0);  // the batches closed the query
+  }
+
+  void RepairStopsWhereTheTableListFails() {
+    TWindowRig& rig = Connected();
+    rig.InsertDatabase(1, "apptest_gone");
+    rig.Check({"apptest_a", "apptest_gone", "apptest_c"});
+    rig.CorvelFm.A_Repair->trigger();
+    const auto errors = rig.dialogs.ShownOfKind("application error");
+    QCOMPARE(errors.size(), std::size_t(1));
+    QVERIFY2(errors[0].text.find("apptest_gone") != std::string::npos, errors[0].text.c_str());
+    QVERIFY(Contains(Monitor(), "USE apptest_a"));
+    QVERIFY(!Contains(Monitor(), "USE apptest_c"));
+  }
+
+  void FolderBackupRunsForEachCheckedDatabase() {
+    TWindowRig& rig = Connected();
+    const std::string root = folder_.filePath("backups").toStdString();
+    rig.CorvelFm.DirectoryEd->setText(QString::fromStdString(root));
+    rig.InsertDatabase(1, "apptest_gone");
+    rig.Check({"apptest_a", "apptest_gone", "apptest_c"});
+    rig.CorvelFm.A_Backup->trigger();
+    const std::vector<std::string> messages = Messages();
+    QCOMPARE(messages.size(), std::size_t(3));
+    QCOMPARE(messages[1], std::string("Databaseapptest_gone does not exist."));
+    // Each database got its own dated folder under the folder typed.
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::directory_iterator(root)) made.push_back(entry.path().filename());
+    std::sort(made.begin(), made.end());
+    QCOMPARE(made.size(), std::size_t(3));
+    QVERIFY(made[0].starts_with("apptest_a") && made[0].size() == std::string("apptest_a").size() + 6);
+    QVERIFY(made[1].starts_with("apptest_c"));
+    QVERIFY(made[2].starts_with("apptest_gone"));
+  }
+
+  void RestoreTakesTheUpperCheckedDatabase() {
+    TWindowRig& rig = Connected();
+    const std::string empty = folder_.filePath("empty").toStdString();
+    std::filesystem::create_directories(empty);
+    rig.CorvelFm.DirectoryEd->setText(QString::fromStdString(empty));
+    rig.Check({"apptest_a", "apptest_c"});
+    rig.CorvelFm.A_Restore->trigger();
+    QCOMPARE(Messages().size(), std::size_t(1));
+    QVERIFY2(Messages()[0].find(" apptest_a ") != std::string::npos, Messages()[0].c_str());
+  }
+
+  void RestoreWithNoneCheckedAsksForTheName() {
+    TWindowRig& rig = Connected();
+    const std::string empty = folder_.filePath("empty").toStdString();
+    std::filesystem::create_directories(empty);
+    rig.CorvelFm.DirectoryEd->setText(QString::fromStdString(empty));
+    rig.dialogs.inputAnswers = {std::string("  apptest_new\t")};
+    rig.CorvelFm.A_Restore->trigger();
+    QCOMPARE(rig.dialogs.ShownOfKind("input query").size(), std::size_t(1));
+    QCOMPARE(Messages().size(), std::size_t(1));
+    QVERIFY2(Messages()[0].find(" apptest_new ") != std::string::npos, Messages()[0].c_str());
+  }
+
+  void ConsoleExecutesAndQueries() {
+    TWindowRig& rig = Connected();
+    const int databases = rig.CorvelFm.DBGrid1->model()->rowCount();
+    rig.CorvelFm.SqlEd->setPlainText("DELETE FROM apptest_c.t;\nINSERT INTO apptest_c.t VALUES (1),(2)");
+    rig.CorvelFm.A_RunQ->trigger();
+    const QString log = Monitor();
+    QVERIFY(log.indexOf("DELETE FROM apptest_c.t") < log.indexOf("INSERT INTO apptest_c.t VALUES (1),(2)"));
+    QCOMPARE(rig.CorvelFm.DBGrid1->model()->rowCount(), databases);  // Execute leaves the grid alone
+
+    rig.CorvelFm.SqlEd->setPlainText("SELECT n, n * 10 AS tenfold\nFROM apptest_c.t ORDER BY n");
+    rig.CorvelFm.A_Query->trigger();
+    const QAbstractItemModel* grid = rig.CorvelFm.DBGrid1->model();
+    QCOMPARE(grid->columnCount(), 2);
+    QCOMPARE(grid->headerData(1, Qt::Horizontal).toString(), QStringLiteral("tenfold"));
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(grid->index(1, 1).data().toString(), QStringLiteral("20"));
+    QVERIFY(!(grid->flags(grid->index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(rig.dialogs.shown.empty());
+  }
+
+  void ConsoleFailureReachesTheErrorBox() {
+    TWindowRig& rig = Connected();
+    rig.CorvelFm.SqlEd->setPlainText("SELEC 1");
+    rig.CorvelFm.A_RunQ->trigger();
+    const auto errors = rig.dialogs.ShownOfKind("application error");
+    QCOMPARE(errors.size(), std::size_t(1));
+    QVERIFY2(errors[0].text.find("SQL syntax") != std::string::npos, errors[0].text.c_str());
+    QVERIFY(errors[0].text.ends_with("."));
+    QCOMPARE(rig.CorvelFm.SqlEd->toPlainText(), QStringLiteral("SELEC 1"));
+    QVERIFY(Contains(Monitor(), "SELEC 1"));
+  }
+
+  void ConsoleRunsAChosenScriptFile() {
+    TWindowRig& rig = Connected();
+    const std::string script = folder_.filePath("fill.sql").toStdString();
+    WriteText(script, "DELETE FROM apptest_a.t;\nINSERT INTO apptest_a.t VALUES (7);\n");
+    rig.dialogs.fileAnswers = {script, folder_.filePath("missing.sql").toStdString()};
+    rig.CorvelFm.A_LoadSQL->trigger();
+    QVERIFY(Contains(Monitor(), "INSERT INTO apptest_a.t VALUES (7)"));
+    QVERIFY(rig.dialogs.ShownOfKind("message").empty());
+
+    rig.CorvelFm.A_LoadSQL->trigger();
+    const auto errors = rig.dialogs.ShownOfKind("Error");
+    QCOMPARE(errors.size(), std::size_t(1));
+    QCOMPARE(errors[0].text, folder_.filePath("missing.sql").toStdString() + " does not exist.");
+  }
+
+  void SavedPasswordServesTheSessionAfterARestart() {
+    TWindowRig& first = Connected();
+    first.CorvelFm.UserEd->setText("apptest_pw");
+    first.CorvelFm.PwdEd->setText("s3cret");
+    first.CorvelFm.A_SaveOptions->trigger();
+    QVERIFY(first.dialogs.shown.empty());
+
+    rig_ = std::make_unique<TWindowRig>(SettingsPath());
+    rig_->CorvelFm.show();
+    QCOMPARE(rig_->CorvelFm.PwdEd->text(), QString());
+    QVERIFY(rig_->BkDataMod.Connect());  // the session holds the saved password
+    rig_->BkDataMod.Disconnect();
+    QVERIFY(!rig_->CorvelFm.ConnectServer());  // the empty box replaces it
+  }
+};
+
+QTEST_MAIN(ServerWindowTest)
+#include "ServerWindowTest.moc"
