@@ -5,7 +5,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/BackupFolder.h"
 #include "engine/BatchConventions.h"
+#include "engine/ExportLayout.h"
 #include "engine/LocalDate.h"
 #include "engine/TableOutcome.h"
 #include "sql/DatabaseError.h"
@@ -18,8 +20,6 @@ namespace {
 
 constexpr char kWorkFolderName[] = "tempvideodata";
 constexpr std::int64_t kScriptSizeLimit = 65536;
-// BACKUP TABLE and RESTORE TABLE were removed from the server in this version.
-constexpr unsigned long kFirstVersionWithoutTableFiles = 50500;
 
 std::string WithTrailingSeparator(const std::string& folder) {
   return !folder.empty() && folder.back() == kPathSeparator ? folder : folder + kPathSeparator;
@@ -42,10 +42,20 @@ std::string LockText(const std::vector<std::string>& tables, const std::string& 
   return text;
 }
 
-std::string VersionText(unsigned long version) {
-  return std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100) + "." +
-         std::to_string(version % 100);
+std::string WithTrailingSlash(const std::string& sqlFolder) {
+  return !sqlFolder.empty() && sqlFolder.back() == '/' ? sqlFolder : sqlFolder + '/';
 }
+
+bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+void WriteWholeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw Failure("EFCreateError", "Cannot write file \"" + path + "\"");
+}
+
+bool IsReadableFile(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
 
 std::optional<std::string> RefusalOfTables(const std::vector<std::string>& tables) {
   for (const auto& table : tables)
@@ -148,12 +158,12 @@ void TBkDataMod::RunSql(const std::string& text) {
   DbBatch1.ExecSql();
 }
 
-std::vector<TTableOutcome> TBkDataMod::RunMaintenanceBatch(const std::vector<std::string>& lines) {
+std::vector<TBkDataMod::TStatementResult> TBkDataMod::RunMaintenanceBatch(const std::vector<std::string>& lines) {
   DbQuery1.SetSql("");
   DbBatch1.Sql() = lines;
-  std::vector<TTableOutcome> failedTables;
-  DbTransact1.OnAfterStatement = [&failedTables](const std::string&, const TDbResult& result) {
-    for (auto& failure : FailedTables(result)) failedTables.push_back(std::move(failure));
+  std::vector<TStatementResult> results;
+  DbTransact1.OnAfterStatement = [&results](const std::string& statement, const TDbResult& result) {
+    if (!result.columns.empty()) results.push_back({statement, result});
   };
   try {
     DbBatch1.ExecSql();
@@ -162,14 +172,25 @@ std::vector<TTableOutcome> TBkDataMod::RunMaintenanceBatch(const std::vector<std
     throw;
   }
   DbTransact1.OnAfterStatement = nullptr;
-  return failedTables;
+  return results;
+}
+
+void TBkDataMod::EndFailedBatch(const std::vector<std::string>& statements) {
+  for (const auto& statement : statements) {
+    try {
+      DbTransact1.ExecSql(statement);
+    } catch (const std::exception&) {
+      // The connection may be gone; closing it ends the locks and the transaction as well.
+    }
+  }
 }
 
 bool TBkDataMod::RunReportedBatch(const std::vector<std::string>& lines, const std::string& suffix,
                                   TFailureForm form) {
   std::vector<TTableOutcome> failedTables;
   try {
-    failedTables = RunMaintenanceBatch(lines);
+    for (const auto& done : RunMaintenanceBatch(lines))
+      for (auto& failure : FailedTables(done.result)) failedTables.push_back(std::move(failure));
   } catch (const std::exception& failure) {
     ui_.ShowMessage(form == TFailureForm::KindAndSuffix ? FailureText(failure, suffix) : failure.what());
     return false;
@@ -179,18 +200,14 @@ bool TBkDataMod::RunReportedBatch(const std::vector<std::string>& lines, const s
   return false;
 }
 
-bool TBkDataMod::ServerKeepsTableFiles(const std::string& operation, const std::string& suffix) {
+std::optional<unsigned long> TBkDataMod::ConnectedServerVersion(const std::string& suffix) {
   try {
     DbTransact1.Connect();
   } catch (const std::exception& failure) {
     ui_.ShowMessage(FailureText(failure, suffix));
-    return false;
+    return std::nullopt;
   }
-  const unsigned long version = DbTransact1.ServerVersion();
-  if (version < kFirstVersionWithoutTableFiles) return true;
-  ui_.ShowMessage("This server (version " + VersionText(version) + ") cannot " + operation +
-                  " table files: BACKUP TABLE and RESTORE TABLE were removed in version 5.5. Nothing was sent.");
-  return false;
+  return DbTransact1.ServerVersion();
 }
 
 bool TBkDataMod::BackupDB(const std::string& db, const std::string& folder, bool dated) {
@@ -207,9 +224,13 @@ bool TBkDataMod::BackupDB(const std::string& db, const std::string& folder, bool
     return false;
   }
   try {
-    if (!FolderExists(target) && !CreateFolderPath(target)) {
-      ui_.ShowMessage("Can not create " + target);
-      return false;
+    if (!FolderExists(target)) {
+      if (!CreateFolderPath(target)) {
+        ui_.ShowMessage("Can not create " + target);
+        return false;
+      }
+      // The server writes the backup files into the folder under its own account.
+      ShareFolderWithServer(target);
     }
   } catch (const std::exception& failure) {
     ui_.ShowMessage(FailureText(failure));
@@ -233,12 +254,52 @@ bool TBkDataMod::BackupDB(const std::string& db, const std::string& folder, bool
     ui_.ShowMessage(*refusal);
     return false;
   }
-  if (!ServerKeepsTableFiles("back up", " while BackupDB")) return false;
+  if (DbTransact1.ServerVersion() >= kFirstServerWithoutTableFiles)
+    return ExportTables(db, tables, target, WithTrailingSlash(sqlTarget));
 
   return RunReportedBatch({"BEGIN;", "USE " + db + ";", "LOCK TABLES " + LockText(tables, "READ") + ";",
                            "FLUSH TABLES;", "BACKUP TABLE " + CommaJoin(tables) + " TO '" + sqlTarget + "';",
                            "UNLOCK TABLES;", "COMMIT;"},
                           " while BackupDB");
+}
+
+bool TBkDataMod::ExportTables(const std::string& db, const std::vector<std::string>& tables,
+                              const std::string& target, const std::string& sqlFolder) {
+  const std::string suffix = " while BackupDB";
+  const std::vector<std::string> release = {"UNLOCK TABLES", "COMMIT"};
+  std::vector<TTableDefinition> definitions;
+  try {
+    // The definitions are read under the same locks as the rows.
+    for (const auto& done : RunMaintenanceBatch(ExportLockLines(db, LockText(tables, "READ"), tables))) {
+      const auto definition = DefinitionInResult(done.result);
+      if (!StartsWith(done.statement, "SHOW CREATE TABLE ") || !definition) continue;
+      const std::string& table = tables.at(definitions.size());
+      definitions.push_back({table, *definition, IsViewDefinition(*definition)});
+    }
+    if (definitions.size() != tables.size()) throw EDatabaseError("The server did not describe every table");
+  } catch (const std::exception& failure) {
+    EndFailedBatch(release);
+    ui_.ShowMessage(FailureText(failure, suffix));
+    return false;
+  }
+  for (const auto& d : definitions) {
+    if (auto problem = DefinitionBatchProblem(d.definition)) {
+      EndFailedBatch(release);
+      ui_.ShowMessage("The table " + d.table + " of the database " + db + " cannot be backed up: " + *problem +
+                      ". Nothing was written.");
+      return false;
+    }
+  }
+  try {
+    RunMaintenanceBatch(ExportDataLines(definitions, sqlFolder));
+    for (const auto& d : definitions)
+      WriteWholeFile(WithTrailingSeparator(target) + d.table + ".sql", DefinitionFileText(d.definition));
+  } catch (const std::exception& failure) {
+    EndFailedBatch(release);
+    ui_.ShowMessage(FailureText(failure, suffix));
+    return false;
+  }
+  return true;
 }
 
 bool TBkDataMod::AutoBackupDB() {
@@ -274,12 +335,49 @@ bool TBkDataMod::RestoreDB(const std::string& db, const std::string& folder,
     ui_.ShowMessage(*refusal);
     return false;
   }
-  if (!ServerKeepsTableFiles("restore from", " while RestoreDB")) return false;
+  const auto version = ConnectedServerVersion(" while RestoreDB");
+  if (!version) return false;
+  if (*version >= kFirstServerWithoutTableFiles) return ImportTables(db, tables, source, sqlSource);
 
   return RunReportedBatch({"BEGIN;", "DROP DATABASE IF EXISTS " + db + ";", "CREATE DATABASE IF NOT EXISTS " + db + ";",
                            "USE " + db + ";", "RESTORE TABLE " + CommaJoin(tables) + " FROM '" + sqlSource + "';",
                            "FLUSH TABLES;", "UNLOCK TABLES;", "COMMIT;"},
                           " while RestoreDB");
+}
+
+bool TBkDataMod::ImportTables(const std::string& db, const std::vector<std::string>& tables,
+                              const std::string& source, const std::string& sqlSource) {
+  std::vector<TTableDefinition> definitions;
+  for (const auto& table : tables) {
+    const std::string definitionFile = source + table + ".sql";
+    const std::string dataFile = source + table + ".txt";
+    if (!IsReadableFile(definitionFile)) {
+      ui_.ShowMessage("The definition file " + definitionFile + " is missing or cannot be read. The database " + db +
+                      " was left as it was.");
+      return false;
+    }
+    TTableDefinition d{table, DefinitionOfFileText(ReadWholeFile(definitionFile)), false};
+    d.isView = IsViewDefinition(d.definition);
+    if (!d.isView && !IsReadableFile(dataFile)) {
+      ui_.ShowMessage("The data file " + dataFile + " is missing or cannot be read. The database " + db +
+                      " was left as it was.");
+      return false;
+    }
+    if (auto problem = DefinitionBatchProblem(d.definition)) {
+      ui_.ShowMessage("The definition file " + definitionFile + " cannot be restored: " + *problem +
+                      ". The database " + db + " was left as it was.");
+      return false;
+    }
+    definitions.push_back(std::move(d));
+  }
+  try {
+    RunMaintenanceBatch(ExportRestoreLines(db, definitions, sqlSource));
+    return true;
+  } catch (const std::exception& failure) {
+    EndFailedBatch({"SET FOREIGN_KEY_CHECKS=1", "COMMIT"});
+    ui_.ShowMessage(FailureText(failure, " while RestoreDB"));
+    return false;
+  }
 }
 
 bool TBkDataMod::BackupDbToFile(const std::string& db, const std::string& archiveFile, const std::string& base) {
@@ -317,7 +415,7 @@ bool TBkDataMod::RestoreDbFromFile(const std::string& db, const std::string& arc
     try {
       UnpackBackupArchive(archiveFile, workFolder);
       restored = true;
-      ListMatchingFiles(workFolder + kPathSeparator + "*.frm", fileNames);
+      fileNames = TableFilesIn(workFolder);
     } catch (const std::exception& failure) {
       ui_.ShowMessage(FailureText(failure, " while expanding tables."));
     }

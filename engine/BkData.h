@@ -65,15 +65,27 @@ class TBkDataMod {
  private:
   // Opens the statement on the catalogue query and reads one column of every row.
   std::vector<std::string> ColumnOfQuery(const std::string& sql, const std::string& column);
-  // Runs the lines as one batch (the catalogue query closed first); answers the tables that the
-  // server reported as failed. A refused statement leaves as its failure.
-  std::vector<TTableOutcome> RunMaintenanceBatch(const std::vector<std::string>& lines);
+  struct TStatementResult {
+    std::string statement;
+    TDbResult result;
+  };
+  // Runs the lines as one batch (the catalogue query closed first); answers the statements that
+  // returned a result set, with it. A refused statement leaves as its failure.
+  std::vector<TStatementResult> RunMaintenanceBatch(const std::vector<std::string>& lines);
+  // Sends what a failed batch would have sent at its end, so that no lock, transaction or
+  // session setting outlives it; failures are ignored.
+  void EndFailedBatch(const std::vector<std::string>& statements);
   // The same, showing a refused statement or failed tables in the operation's form; true when
   // every statement ran and no table failed.
   bool RunReportedBatch(const std::vector<std::string>& lines, const std::string& suffix,
                         TFailureForm form = TFailureForm::KindAndSuffix);
-  // False, after a message, when the server no longer writes and reads table files.
-  bool ServerKeepsTableFiles(const std::string& operation, const std::string& suffix);
+  // The server's version once connected; nothing, after a message, when it cannot be reached.
+  std::optional<unsigned long> ConnectedServerVersion(const std::string& suffix);
+  // Backup and restore in the export layout, for servers that no longer keep table files.
+  bool ExportTables(const std::string& db, const std::vector<std::string>& tables, const std::string& target,
+                    const std::string& sqlFolder);
+  bool ImportTables(const std::string& db, const std::vector<std::string>& tables, const std::string& source,
+                    const std::string& sqlSource);
   // The tables of a database, or nothing after a message when a name may not reach a statement.
   std::optional<std::vector<std::string>> TablesToMaintain(const std::string& db);
 

@@ -108,6 +108,8 @@ bool CreateFolderPath(const std::string& path) {
   return CreateFolderPath(parent) && MakeFolder(folder);
 }
 
+bool ShareFolderWithServer(const std::string& path) { return platform::OpenFolderToAllAccounts(path); }
+
 bool DeleteFolder(const std::string& path) {
   const std::string folder = RemoveTrailingSeparator(path);
   platform::TEntryFacts facts;

@@ -48,6 +48,10 @@ std::int64_t FileSizeOf(const std::string& name);
 // empty text, or a relative name whose outermost folder does not exist).
 bool CreateFolderPath(const std::string& path);
 
+// Makes a folder that the program created writable for a database server on this machine, which
+// writes backup files into it under its own account; true when it is so.
+bool ShareFolderWithServer(const std::string& path);
+
 // Deletes the folder with everything in it; true when it is gone. Goes on past entries that
 // cannot be deleted and keeps the folder when anything stayed. Symbolic links are removed,
 // never followed.

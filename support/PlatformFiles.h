@@ -48,6 +48,10 @@ bool SeekFile(std::FILE* file, std::uint64_t offset);
 // Makes an entry deletable and writable for its owner; true when it is so afterwards.
 bool ClearReadOnly(const std::string& path);
 
+// Lets every local account create and read files in a folder (but remove only its own), so
+// that a server running under its own account can write into it; true when it is so.
+bool OpenFolderToAllAccounts(const std::string& path);
+
 // The "version made by" host of the zip entries written here, and how attributes travel in
 // an entry's external attributes.
 std::uint8_t ZipHostSystem();

@@ -81,6 +81,10 @@ bool ClearReadOnly(const std::string& path) {
   return chmod(path.c_str(), (st.st_mode | needed) & 07777) == 0;
 }
 
+bool OpenFolderToAllAccounts(const std::string& path) {
+  return chmod(path.c_str(), S_ISVTX | S_IRWXU | S_IRWXG | S_IRWXO) == 0;
+}
+
 std::uint8_t ZipHostSystem() { return ZIP_OPSYS_UNIX; }
 
 std::uint32_t ExternalAttributes(const TEntryFacts& facts) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <strings.h>
 
+#include "engine/BackupFolder.h"
 #include "engine/BatchConventions.h"
 #include "engine/BkData.h"
 #include "engine/LocalDate.h"
@@ -123,12 +124,11 @@ std::string WithSeparator(const std::string& folder) {
   return !folder.empty() && folder.back() == kPathSeparator ? folder : folder + kPathSeparator;
 }
 
-// The table definition files of a backup folder, as the window lists them: sorted by name
-// without regard to case.
+// The table files of a backup folder, as the window lists them: sorted by name without regard
+// to case.
 std::vector<std::string> TableFilesOf(const std::string& folder) {
   if (!FolderExists(folder)) throw TUsageError("the folder " + folder + " does not exist");
-  std::vector<std::string> names;
-  ListMatchingFiles(WithSeparator(folder) + "*.frm", names);
+  std::vector<std::string> names = TableFilesIn(folder);
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
   return names;

@@ -1,16 +1,11 @@
-// The engine against the throwaway server: session, catalogue, console, scripts, repair and
-// optimize, and backup and restore refused on a server without table files.
-#include <algorithm>
+// The engine against the throwaway server: session, catalogue, console, scripts, repair and optimize.
 #include <fstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/BkData.h"
 #include "sql/DatabaseError.h"
-#include "sql/MariaDbLink.h"
-#include "tests/engine/EngineFixture.h"
-#include "tests/engine/RecordingUi.h"
+#include "tests/engine/EngineServerFixture.h"
 
 namespace sorvane::testing {
 namespace {
@@ -20,56 +15,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-
-TConnectSettings SandboxRoot() { return {"127.0.0.1", "root", "", "", 3306}; }
-
-class EngineOnServer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(admin_->Connect(SandboxRoot()))
-        << "No server answers on 127.0.0.1:3306: run the tests through scripts/sandbox-server.sh ("
-        << admin_->ErrorText() << ")";
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    db_ = "sv_" + name.substr(0, 50);
-    Admin("DROP DATABASE IF EXISTS " + db_);
-    Admin("CREATE DATABASE " + db_);
-    engine_.SetHost("127.0.0.1");
-    engine_.SetLogin("root");
-    engine_.SetPassword("");
-    engine_.SetMonitorMemo(&ui_);
-  }
-  void TearDown() override {
-    engine_.Disconnect();
-    Admin("DROP DATABASE IF EXISTS " + db_);
-  }
-
-  void Admin(const std::string& sql) {
-    ASSERT_TRUE(admin_->Query(sql, "")) << sql << ": " << admin_->ErrorText();
-    admin_->StoreResult();
-  }
-  std::vector<std::vector<std::string>> AdminRows(const std::string& sql) {
-    EXPECT_TRUE(admin_->Query(sql, "")) << sql << ": " << admin_->ErrorText();
-    auto result = admin_->StoreResult();
-    return result ? result->rows : std::vector<std::vector<std::string>>{};
-  }
-  // The statements the monitor shows, without their result lines.
-  std::vector<std::string> Statements() const {
-    std::vector<std::string> statements;
-    for (std::size_t i = 0; i + 1 < ui_.monitorLines.size(); i += 2) statements.push_back(ui_.monitorLines[i]);
-    return statements;
-  }
-  std::vector<std::string> MessageTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& m : ui_.messages) texts.push_back(m.box + ": " + m.text);
-    return texts;
-  }
-
-  std::unique_ptr<TClientLink> admin_ = MakeMariaDbLink();
-  std::string db_;
-  TRecordingUi ui_;
-  TBkDataMod engine_{ui_};
-};
 
 TEST_F(EngineOnServer, ConnectListsDatabasesAndDisconnectIsReported) {
   ASSERT_TRUE(engine_.Connect());
@@ -144,21 +89,6 @@ TEST_F(EngineOnServer, RepairOfADatabaseWithoutTablesShowsTheRefusedLock) {
   EXPECT_EQ(Statements()[5], "LOCK TABLES ");
   EXPECT_EQ(Statements().back(), "OPTIMIZE TABLE ");
   EXPECT_THROW(engine_.RepairDB("sv_no_such_database"), EDatabaseError);
-}
-
-TEST_F(EngineOnServer, BackupAndRestoreAreRefusedOnAServerWithoutTableFiles) {
-  Admin("CREATE TABLE " + db_ + ".t (x INT)");
-  Admin("INSERT INTO " + db_ + ".t VALUES (1),(2)");
-  TScratchFolder scratch;
-  EXPECT_FALSE(engine_.BackupDB(db_, scratch.Path(), true));
-  std::ofstream(scratch / "t.frm") << "x";
-  EXPECT_FALSE(engine_.RestoreDB(db_, scratch.Path(), {"t.frm"}));
-  ASSERT_EQ(ui_.messages.size(), 2u);
-  EXPECT_THAT(ui_.messages[0].text, HasSubstr("cannot back up table files"));
-  EXPECT_THAT(ui_.messages[1].text, HasSubstr("cannot restore from table files"));
-  EXPECT_THAT(Statements(), Not(Contains("BEGIN")));
-  EXPECT_EQ(AdminRows("SELECT COUNT(*) FROM " + db_ + ".t")[0][0], "2");
-  EXPECT_THAT(AdminRows("SHOW OPEN TABLES FROM " + db_ + " WHERE In_use > 0"), IsEmpty());
 }
 
 TEST_F(EngineOnServer, ConsoleStatementsAndQueries) {

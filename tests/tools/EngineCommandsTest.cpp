@@ -31,6 +31,8 @@ class EngineCommands : public ::testing::Test {
     scratch_ = fs::temp_directory_path() / "sorvane-tool-engine-test";
     fs::remove_all(scratch_);
     fs::create_directories(scratch_);
+    // The server writes backups into it under its own account.
+    fs::permissions(scratch_, fs::perms::all);
     ASSERT_EQ(Tool("exec \"DROP DATABASE IF EXISTS svtool; CREATE DATABASE svtool; "
                    "CREATE TABLE svtool.t (id INT, name VARCHAR(10)) ENGINE=MyISAM; "
                    "INSERT INTO svtool.t VALUES (1,'one'),(2,NULL)\" " + kRoot)
@@ -108,6 +110,27 @@ TEST_F(EngineCommands, PasswordFromFileOrEnvironment) {
   setenv("SV_PW_TEST", "se cret", 1);
   EXPECT_EQ(Tool("tables svtool --host 127.0.0.1 --login svtooluser --password-env SV_PW_TEST").out, "t\n");
   Tool("exec \"DROP USER svtooluser@'127.0.0.1'\" " + kRoot);
+}
+
+TEST_F(EngineCommands, BackupAndRestoreByFolderAndByArchive) {
+  const std::string sum = "query \"CHECKSUM TABLE svtool.t\" " + kRoot;
+  const std::string before = Tool(sum).out;
+  const fs::path archives = scratch_ / "archives";
+  fs::create_directories(archives);
+  ASSERT_EQ(Tool("backup svtool --folder " + scratch_.string() + " --undated " + kRoot).status, 0);
+  ASSERT_EQ(Tool("backup svtool --archive-dir " + archives.string() + " " + kRoot).status, 0);
+  ASSERT_EQ(fs::directory_iterator(archives)->path().extension(), ".zip");
+
+  Tool("exec \"DROP DATABASE svtool\" " + kRoot);
+  const TToolRun byFolder = Tool("restore svtool --folder " + scratch_.string() + " " + kRoot);
+  EXPECT_EQ(byFolder.status, 0) << byFolder.err;
+  EXPECT_EQ(Tool(sum).out, before);
+
+  Tool("exec \"DROP DATABASE svtool\" " + kRoot);
+  const std::string archive = fs::directory_iterator(archives)->path().string();
+  const TToolRun byArchive = Tool("restore svtool --archive " + archive + " --work-folder " + scratch_.string() + " " + kRoot);
+  EXPECT_EQ(byArchive.status, 0) << byArchive.err;
+  EXPECT_EQ(Tool(sum).out, before);
 }
 
 TEST_F(EngineCommands, WrongCommandLinesGiveStatusTwo) {

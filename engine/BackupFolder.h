@@ -1,0 +1,14 @@
+// What a backup folder holds: the files by which a restore finds the tables.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+// The bare names of the table files of a backup folder, in the order the file system lists them:
+// the definition files that BACKUP TABLE writes ("*.frm"), or, in a folder without any, the
+// definition files of the export layout ("*.sql").
+std::vector<std::string> TableFilesIn(const std::string& folder);
+
+}  // namespace sorvane

@@ -1,0 +1,70 @@
+// The engine against the throwaway server on 127.0.0.1:3306: a database of the test's own, an
+// engine wired to a recorder, and a connection of its own that witnesses.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/BkData.h"
+#include "sql/MariaDbLink.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/engine/RecordingUi.h"
+
+namespace sorvane::testing {
+
+inline TConnectSettings SandboxRoot() { return {"127.0.0.1", "root", "", "", 3306}; }
+
+class EngineOnServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(admin_->Connect(SandboxRoot()))
+        << "No server answers on 127.0.0.1:3306: run the tests through scripts/sandbox-server.sh ("
+        << admin_->ErrorText() << ")";
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    db_ = "sv_" + name.substr(0, 50);
+    Admin("DROP DATABASE IF EXISTS " + db_);
+    Admin("CREATE DATABASE " + db_);
+    engine_.SetHost("127.0.0.1");
+    engine_.SetLogin("root");
+    engine_.SetPassword("");
+    engine_.SetMonitorMemo(&ui_);
+  }
+  void TearDown() override {
+    engine_.Disconnect();
+    Admin("DROP DATABASE IF EXISTS " + db_);
+  }
+
+  void Admin(const std::string& sql) {
+    ASSERT_TRUE(admin_->Query(sql, "")) << sql << ": " << admin_->ErrorText();
+    admin_->StoreResult();
+  }
+  std::vector<std::vector<std::string>> AdminRows(const std::string& sql) {
+    EXPECT_TRUE(admin_->Query(sql, "")) << sql << ": " << admin_->ErrorText();
+    auto result = admin_->StoreResult();
+    return result ? result->rows : std::vector<std::vector<std::string>>{};
+  }
+  // The statements the monitor shows, without their result lines.
+  std::vector<std::string> Statements() const {
+    std::vector<std::string> statements;
+    for (std::size_t i = 0; i + 1 < ui_.monitorLines.size(); i += 2) statements.push_back(ui_.monitorLines[i]);
+    return statements;
+  }
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& m : ui_.messages) texts.push_back(m.box + ": " + m.text);
+    return texts;
+  }
+
+  std::unique_ptr<TClientLink> admin_ = MakeMariaDbLink();
+  std::string db_;
+  TRecordingUi ui_;
+  TBkDataMod engine_{ui_};
+};
+
+}  // namespace sorvane::testing

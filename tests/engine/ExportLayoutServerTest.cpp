@@ -1,0 +1,156 @@
+// Backup and restore on today's servers, which no longer keep table files: definition files
+// written by the program, data files written and read by the server itself.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/BackupFolder.h"
+#include "engine/LocalDate.h"
+#include "tests/engine/EngineServerFixture.h"
+
+namespace sorvane::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+namespace fs = std::filesystem;
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ExportLayout : public EngineOnServer {
+ protected:
+  void SetUp() override {
+    EngineOnServer::SetUp();
+    // Several engines, NULLs, binary and non-ASCII bytes, tabs, line breaks and backslashes
+    // inside values, a foreign key, a view and an empty table.
+    Admin("CREATE TABLE " + db_ + ".parent (id INT PRIMARY KEY, raw VARBINARY(40), note TEXT) ENGINE=InnoDB");
+    Admin("INSERT INTO " + db_ + ".parent VALUES (1, 0x00090A0D5C27FF22, 'tab\\there\\nline \\\\ back'),"
+          "(2, NULL, NULL), (3, '', 'caf\\xE9 \\0 zero')");
+    Admin("CREATE TABLE " + db_ + ".child (id INT PRIMARY KEY, parent_id INT, "
+          "FOREIGN KEY (parent_id) REFERENCES parent(id)) ENGINE=InnoDB");
+    Admin("INSERT INTO " + db_ + ".child VALUES (10, 1), (11, 3)");
+    Admin("CREATE TABLE " + db_ + ".plain (x INT, s VARCHAR(20)) ENGINE=MyISAM");
+    Admin("INSERT INTO " + db_ + ".plain VALUES (1, 'a;b'), (2, '-- not a comment'), (NULL, '#hash')");
+    Admin("CREATE TABLE " + db_ + ".crash (x DOUBLE) ENGINE=Aria");
+    Admin("INSERT INTO " + db_ + ".crash VALUES (1.5), (-2.25e10)");
+    Admin("CREATE TABLE " + db_ + ".nothing (x INT) ENGINE=InnoDB");
+    Admin("CREATE VIEW " + db_ + ".shown AS SELECT id, note FROM " + db_ + ".parent WHERE id < 3");
+    checksums_ = Checksums();
+  }
+
+  std::map<std::string, std::string> Checksums() {
+    std::map<std::string, std::string> sums;
+    for (const char* table : {"parent", "child", "plain", "crash", "nothing"})
+      sums[table] = AdminRows("CHECKSUM TABLE " + db_ + "." + table)[0][1];
+    return sums;
+  }
+  void ExpectRestoredAsBackedUp() {
+    EXPECT_EQ(Checksums(), checksums_);
+    EXPECT_EQ(AdminRows("SELECT COUNT(*) FROM " + db_ + ".shown")[0][0], "2");
+    EXPECT_THAT(AdminRows("SELECT HEX(raw) FROM " + db_ + ".parent WHERE id = 1")[0][0], "00090A0D5C27FF22");
+    Admin("INSERT INTO " + db_ + ".child VALUES (12, 2)");
+  }
+  // No table of the test's database is locked or in use by the engine's connection.
+  void ExpectNothingLocked() {
+    EXPECT_THAT(AdminRows("SHOW OPEN TABLES FROM " + db_ + " WHERE In_use > 0"), IsEmpty());
+  }
+  std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::map<std::string, std::string> checksums_;
+  TScratchFolder scratch_;
+};
+
+TEST_F(ExportLayout, FolderBackupAndRestoreGiveBackEveryTable) {
+  ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), true)) << ui_.messages.at(0).text;
+  const std::string folder = scratch_ / (db_ + TodayYymmdd());
+  EXPECT_THAT(Sorted(TableFilesIn(folder)),
+              ElementsAre("child.sql", "crash.sql", "nothing.sql", "parent.sql", "plain.sql", "shown.sql"));
+  EXPECT_TRUE(fs::exists(folder + "/parent.txt"));
+  EXPECT_FALSE(fs::exists(folder + "/shown.txt"));
+  EXPECT_EQ(FileText(folder + "/plain.sql").substr(0, 20), "CREATE TABLE `plain`");
+  EXPECT_THAT(FileText(folder + "/plain.sql"), EndsWith(";\n"));
+  EXPECT_THAT(ui_.monitorLines, Contains("SELECT * FROM parent INTO OUTFILE '" + folder + "/parent.txt' CHARACTER SET binary"));
+  ExpectNothingLocked();
+
+  Admin("DROP DATABASE " + db_);
+  ASSERT_TRUE(engine_.RestoreDB(db_, folder, TableFilesIn(folder)));
+  EXPECT_THAT(ui_.messages, IsEmpty());
+  ExpectRestoredAsBackedUp();
+  EXPECT_THAT(ui_.monitorLines, Contains("LOAD DATA INFILE '" + folder + "/parent.txt' INTO TABLE parent CHARACTER SET binary"));
+}
+
+TEST_F(ExportLayout, SingleFileBackupAndRestore) {
+  const std::string archive = scratch_ / "backup.zip";
+  ASSERT_TRUE(engine_.BackupDbToFile(db_, archive, "")) << ui_.messages.at(0).text;
+  Admin("DROP DATABASE " + db_);
+  ASSERT_TRUE(engine_.RestoreDbFromFile(db_, archive, scratch_ / "work"));
+  EXPECT_THAT(ui_.messages, IsEmpty());
+  EXPECT_FALSE(fs::exists(scratch_ / "work"));
+  ExpectRestoredAsBackedUp();
+}
+
+TEST_F(ExportLayout, UnattendedArchiveRestoresToo) {
+  engine_.SetDbName(db_);
+  engine_.SetSavePath(scratch_.Path());
+  ASSERT_TRUE(engine_.AutoBackupDbToFile());
+  Admin("DELETE FROM " + db_ + ".child");
+  ASSERT_TRUE(engine_.RestoreDbFromFile(db_, scratch_ / (db_ + TodayYymmdd() + ".zip"), scratch_ / "work"));
+  ExpectRestoredAsBackedUp();
+}
+
+TEST_F(ExportLayout, MissingDataFileIsRefusedBeforeAnythingIsSent) {
+  ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), false));
+  fs::remove(scratch_ / "crash.txt");
+  ui_.monitorLines.clear();
+  EXPECT_FALSE(engine_.RestoreDB(db_, scratch_.Path(), TableFilesIn(scratch_.Path())));
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_THAT(ui_.messages[0].text, HasSubstr("crash.txt is missing"));
+  EXPECT_THAT(ui_.monitorLines, Not(Contains("BEGIN")));
+  EXPECT_EQ(Checksums(), checksums_);
+}
+
+TEST_F(ExportLayout, SecondBackupIntoTheSameFolderIsRefusedAndKeepsTheFirst) {
+  ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), true));
+  const std::string folder = scratch_ / (db_ + TodayYymmdd());
+  const std::string firstDefinition = FileText(folder + "/parent.sql");
+  Admin("ALTER TABLE " + db_ + ".parent ADD COLUMN extra INT");
+  EXPECT_FALSE(engine_.BackupDB(db_, scratch_.Path(), true));
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_THAT(ui_.messages[0].text, HasSubstr("already exists"));
+  EXPECT_THAT(ui_.messages[0].text, EndsWith(" while BackupDB"));
+  EXPECT_EQ(FileText(folder + "/parent.sql"), firstDefinition);
+  ExpectNothingLocked();
+  engine_.RunSql("SELECT 1");
+}
+
+TEST_F(ExportLayout, ServerWithoutTheFilePrivilegeIsReported) {
+  Admin("CREATE OR REPLACE USER sv_nofile@'127.0.0.1'");
+  Admin("GRANT ALL ON " + db_ + ".* TO sv_nofile@'127.0.0.1'");
+  engine_.SetLogin("sv_nofile");
+  EXPECT_FALSE(engine_.BackupDB(db_, scratch_.Path(), true));
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_THAT(ui_.messages[0].text, HasSubstr("Access denied"));
+  EXPECT_THAT(ui_.messages[0].text, EndsWith(" while BackupDB"));
+  ExpectNothingLocked();
+  engine_.Disconnect();
+  Admin("DROP USER sv_nofile@'127.0.0.1'");
+}
+
+}  // namespace
+}  // namespace sorvane::testing
