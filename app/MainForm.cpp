@@ -4,6 +4,7 @@
 #include <QShowEvent>
 
 #include "app/DefaultErrorBox.h"
+#include "app/LabelPlacement.h"
 #include "app/MachineIdentity.h"
 #include "app/ProgramPaths.h"
 #include "app/QtText.h"
@@ -38,8 +39,7 @@ void TCorvelFm::FormShow() {
   LbName->setText(ToQt(LocalComputerName()));
   LbName->adjustSize();
   LbIP->setText(ToQt(LocalIpAddress("")));
-  LbIP->adjustSize();
-  LbIP->move(kLbIPRightEdge - LbIP->width(), LbIP->y());
+  AnchorRight(LbIP, kLbIPRightEdge);
 }
 
 void TCorvelFm::LoadSettings() {
@@ -136,6 +136,7 @@ void TCorvelFm::RunCommand(void (TCorvelFm::*command)()) {
 void TCorvelFm::RefreshGrid() {
   // The grid only reads the query, but it walks the rows with the query's own cursor.
   gridModel_.Load(const_cast<TDbQuery&>(BkDataMod.Query()));
+  DBGrid1->resizeColumnsToContents();
 }
 
 }  // namespace sorvane

@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QMenuBar>
 
+#include "app/LabelPlacement.h"
 #include "app/MainForm.h"
 
 namespace sorvane {
@@ -13,6 +14,10 @@ const QColor kNavy(0, 0, 128);
 
 // The client area shows both panels at this height; the window is as wide as its visible panels.
 constexpr int kClientHeight = 434;
+// The layout's pixel positions were drawn for captions of this height.
+constexpr int kDesignFontPixels = 11;
+// The captions of the login boxes end just before the boxes, whatever their width.
+constexpr int kLoginCaptionRightEdge = 54;
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* caption, int left, int top) {
   auto* label = new QLabel(QString::fromLatin1(caption), parent);
@@ -50,6 +55,7 @@ QPlainTextEdit* NewMemo(QPlainTextEdit* memo, const char* name, int left, int to
   memo->setObjectName(QString::fromLatin1(name));
   memo->setGeometry(left, top, width, height);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo->setTabChangesFocus(true);  // the Tab key walks the window's focus order
   return memo;
 }
 
@@ -98,6 +104,9 @@ TCorvelFm::TCorvelFm(TBkDataMod& dataModule, IDialogs& dialogs, TStartMode start
   setWindowTitle(QString::fromLatin1(kApplicationTitle));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  QFont designFont = font();
+  designFont.setPixelSize(kDesignFontPixels);
+  setFont(designFont);
   setCentralWidget(new QWidget(this));
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -121,10 +130,13 @@ TCorvelFm::~TCorvelFm() {
 void TCorvelFm::BuildPanel2() {
   Panel2 = NewPanel(centralWidget(), "Panel2", 0, 0, 208, kClientHeight);
   Label3 = NewLabel(Panel2, "Label3", "Host:", 30, 13);
+  AnchorRight(Label3, kLoginCaptionRightEdge);
   HostEd = NewEdit(Panel2, "HostEd", "localhost", 56, 9, 121, 21);
   Label1 = NewLabel(Panel2, "Label1", "Login:", 26, 35);
+  AnchorRight(Label1, kLoginCaptionRightEdge);
   UserEd = NewEdit(Panel2, "UserEd", "root", 56, 31, 121, 21);
   Label2 = NewLabel(Panel2, "Label2", "Password:", 6, 57);
+  AnchorRight(Label2, kLoginCaptionRightEdge);
   PwdEd = NewEdit(Panel2, "PwdEd", "", 56, 53, 121, 21);
   PwdEd->setEchoMode(QLineEdit::Password);
   PwdEd->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
@@ -180,6 +192,7 @@ void TCorvelFm::BuildPanel1() {
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->setShowGrid(true);
   DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
   Label7 = NewLabel(Panel1, "Label7", "SQL monitor", 12, 272);
   Memo1 = static_cast<TMonitorMemo*>(NewMemo(new TMonitorMemo(Panel1), "Memo1", 8, 288, 416, 137));
 }

@@ -8,6 +8,7 @@ packages=(
   libzip-dev zlib1g-dev libdeflate-dev
   libsimpleini-dev
   qt6-base-dev
+  xvfb xdotool imagemagick  # scripts/screenshot.sh: the real window under a virtual display
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip python3
   clang libclang-rt-14-dev

@@ -3,9 +3,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
+#include "tests/app/TestFiles.h"
 #include "tests/app/WindowRig.h"
 
 using namespace sorvane;
@@ -13,8 +13,6 @@ using namespace sorvane;
 namespace {
 
 constexpr char kServer[] = "127.0.0.1";
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 bool Contains(const QString& text, const char* part) { return text.contains(QString::fromUtf8(part)); }
 

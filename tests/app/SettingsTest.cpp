@@ -2,27 +2,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
-#include "support/EncryptionLib.h"
+#include "tests/app/TestFiles.h"
 
 using namespace sorvane;
-
-namespace {
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
 
 class SettingsTest : public QObject {
   Q_OBJECT

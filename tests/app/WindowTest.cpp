@@ -4,7 +4,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "app/DefaultErrorBox.h"
@@ -13,13 +12,21 @@
 #include "app/ProgramPaths.h"
 #include "app/StartMode.h"
 #include "support/FileUtils.h"
+#include "tests/app/TestFiles.h"
 #include "tests/app/WindowRig.h"
 
 using namespace sorvane;
 
 namespace {
 
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+// The values that StartsWideWithPromodeAndTheSavedValues and SaveSettingsIsReadAtTheNextStart store.
+void CompareSavedValues(const TCorvelFm& w) {
+  QCOMPARE(w.HostEd->text(), QStringLiteral("db.example"));
+  QCOMPARE(w.UserEd->text(), QStringLiteral("admin"));
+  QCOMPARE(w.DirectoryEd->text(), QStringLiteral("/srv/b"));
+  QVERIFY(w.ChkSingle->isChecked());
+  QVERIFY(w.FSingleBkFile);
+}
 
 }  // namespace
 
@@ -153,11 +160,7 @@ class WindowTest : public QObject {
     QCOMPARE(w.centralWidget()->size(), QSize(632, 434));
     QVERIFY(!w.Panel1->isHidden());
     QCOMPARE(w.BnPanel1->text(), QStringLiteral("<<"));
-    QCOMPARE(w.HostEd->text(), QStringLiteral("db.example"));
-    QCOMPARE(w.UserEd->text(), QStringLiteral("admin"));
-    QCOMPARE(w.DirectoryEd->text(), QStringLiteral("/srv/b"));
-    QVERIFY(w.ChkSingle->isChecked());
-    QVERIFY(w.FSingleBkFile);
+    CompareSavedValues(w);
   }
 
   void LongHostComesBackAsTheSessionHoldsIt() {
@@ -180,17 +183,18 @@ class WindowTest : public QObject {
   void ControlsStandAtTheirDesignedPlaces_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("geometry");  // width and height 0: the label sizes itself
+    // Width and height 0: the label sizes itself; width -1: its right edge is at left.
+    QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("caption");
     const auto row = [](const char* name, const char* parent, QRect geometry, const char* caption) {
       QTest::newRow(name) << QString(name) << QString(parent) << geometry << QString(caption);
     };
     row("Panel2", "", QRect(0, 0, 208, 434), "");
-    row("Label3", "Panel2", QRect(30, 13, 0, 0), "Host:");
+    row("Label3", "Panel2", QRect(54, 13, -1, 0), "Host:");
     row("HostEd", "Panel2", QRect(56, 9, 121, 21), "localhost");
-    row("Label1", "Panel2", QRect(26, 35, 0, 0), "Login:");
+    row("Label1", "Panel2", QRect(54, 35, -1, 0), "Login:");
     row("UserEd", "Panel2", QRect(56, 31, 121, 21), "root");
-    row("Label2", "Panel2", QRect(6, 57, 0, 0), "Password:");
+    row("Label2", "Panel2", QRect(54, 57, -1, 0), "Password:");
     row("PwdEd", "Panel2", QRect(56, 53, 121, 21), "");
     row("Button1", "Panel2", QRect(8, 78, 70, 25), "Connect");
     row("Button3", "Panel2", QRect(80, 78, 70, 25), "Disconnect");
@@ -227,7 +231,9 @@ class WindowTest : public QObject {
     Start();
     QWidget* control = Control<QWidget>(name.toLatin1().constData());
     QCOMPARE(control->parentWidget()->objectName(), parent);
-    if (geometry.width() == 0) {
+    if (geometry.width() == -1) {
+      QCOMPARE(QPoint(control->x() + control->width(), control->y()), geometry.topLeft());
+    } else if (geometry.width() == 0) {
       QCOMPARE(control->pos(), geometry.topLeft());
     } else {
       QCOMPARE(control->geometry(), geometry);
@@ -454,12 +460,7 @@ class WindowTest : public QObject {
     QVERIFY(first.dialogs.shown.empty());
     QCOMPARE(first.BkDataMod.GetHost(), std::string("localhost"));  // saving changes nothing in memory
 
-    TCorvelFm& second = Start().CorvelFm;
-    QCOMPARE(second.HostEd->text(), QStringLiteral("db.example"));
-    QCOMPARE(second.UserEd->text(), QStringLiteral("admin"));
-    QCOMPARE(second.DirectoryEd->text(), QStringLiteral("/srv/b"));
-    QVERIFY(second.ChkSingle->isChecked());
-    QVERIFY(second.FSingleBkFile);
+    CompareSavedValues(Start().CorvelFm);
   }
 
   void SaveSettingsFailureReachesTheErrorBox() {
