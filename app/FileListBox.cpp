@@ -1,9 +1,10 @@
-// An invisible list of the matching files of one folder.
+// An invisible list of a backup folder's table files.
 #include "app/FileListBox.h"
 
 #include <algorithm>
 #include <cctype>
 
+#include "engine/BackupFolder.h"
 #include "support/FileUtils.h"
 
 namespace sorvane {
@@ -16,8 +17,7 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
 
 void TFileListBox::SetDirectory(const std::string& folder) {
   if (!FolderExists(folder)) throw Failure("EInOutError", "The folder " + folder + " does not exist");
-  std::vector<std::string> names;
-  ListMatchingFiles(RemoveTrailingSeparator(folder) + kPathSeparator + mask_, names);
+  std::vector<std::string> names = TableFilesIn(folder);
   std::stable_sort(names.begin(), names.end(), LessIgnoringCase);
   directory_ = folder;
   items_ = std::move(names);

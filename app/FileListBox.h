@@ -1,8 +1,7 @@
-// An invisible list of the files of one folder that match a mask, as a folder restore reads them.
+// An invisible list of a backup folder's table files, as a folder restore reads them.
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace sorvane {
@@ -12,16 +11,14 @@ bool LessIgnoringCase(const std::string& a, const std::string& b);
 
 class TFileListBox {
  public:
-  explicit TFileListBox(std::string mask) : mask_(std::move(mask)) {}
-
-  // Lists the folder afresh: the bare names of its matching files, sorted without regard to
-  // case. A folder that does not exist is a failure, and the list stays as it was.
+  // Lists the folder afresh: the bare names of its table files (the "*.frm" files the server
+  // wrote, or the "*.sql" definition files of a newer server's backup), sorted without regard
+  // to case. A folder that does not exist is a failure, and the list stays as it was.
   void SetDirectory(const std::string& folder);
   const std::string& Directory() const { return directory_; }
   const std::vector<std::string>& Items() const { return items_; }
 
  private:
-  std::string mask_;
   std::string directory_;
   std::vector<std::string> items_;
 };

@@ -95,7 +95,6 @@ TCorvelFm::TCorvelFm(TBkDataMod& dataModule, IDialogs& dialogs, TStartMode start
       OpenDialog1(ArchiveOpenDialog()),
       SaveDialog1(ArchiveSaveDialog()),
       OpenDialog2(ScriptOpenDialog()),
-      FileListBox1("*.frm"),
       BkDataMod(dataModule),
       dialogs_(dialogs),
       startMode_(startMode),

@@ -40,6 +40,27 @@ class ServerWindowTest : public QObject {
 
   QString Monitor() const { return rig_->CorvelFm.Memo1->toPlainText(); }
 
+  // A folder that the server, running under its own account, can write its files into.
+  std::string ServerWritableFolder(const char* name) {
+    std::filesystem::permissions(folder_.path().toStdString(), std::filesystem::perms::owner_all |
+                                                                   std::filesystem::perms::group_exec |
+                                                                   std::filesystem::perms::others_exec);
+    const std::string path = folder_.filePath(name).toStdString();
+    std::filesystem::create_directories(path);
+    std::filesystem::permissions(path, std::filesystem::perms::all);
+    return path;
+  }
+
+  // The rows of the console's query, as the grid shows them.
+  QStringList GridColumn(const char* sql) {
+    rig_->CorvelFm.SqlEd->setPlainText(sql);
+    rig_->CorvelFm.A_Query->trigger();
+    QStringList values;
+    const QAbstractItemModel* grid = rig_->CorvelFm.DBGrid1->model();
+    for (int row = 0; row < grid->rowCount(); ++row) values << grid->index(row, 0).data().toString();
+    return values;
+  }
+
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
     for (const auto& dialog : rig_->dialogs.ShownOfKind("message")) texts.push_back(dialog.text);
@@ -51,9 +72,10 @@ class ServerWindowTest : public QObject {
     TWindowRig& rig = Connected();
     rig.BkDataMod.RunSql(
         "DROP DATABASE IF EXISTS apptest_a;\r\nDROP DATABASE IF EXISTS apptest_b;\r\n"
-        "DROP DATABASE IF EXISTS apptest_c;\r\nCREATE DATABASE apptest_a;\r\nCREATE DATABASE apptest_b;\r\n"
+        "DROP DATABASE IF EXISTS apptest_c;\r\nDROP DATABASE IF EXISTS apptest_copy;\r\n"
+        "DROP DATABASE IF EXISTS apptest_zipcopy;\r\nCREATE DATABASE apptest_a;\r\nCREATE DATABASE apptest_b;\r\n"
         "CREATE DATABASE apptest_c;\r\nCREATE TABLE apptest_a.t (n INT) ENGINE=MyISAM;\r\n"
-        "CREATE TABLE apptest_c.t (n INT) ENGINE=MyISAM;\r\n"
+        "CREATE TABLE apptest_c.t (n INT) ENGINE=MyISAM;\r\nINSERT INTO apptest_a.t VALUES (1),(2),(3);\r\n"
         "DROP USER IF EXISTS apptest_pw;\r\nCREATE USER apptest_pw IDENTIFIED BY 's3cret';\r\n");
   }
   void init() { std::filesystem::remove(SettingsPath()); }
@@ -125,14 +147,12 @@ class ServerWindowTest : public QObject {
 
   void FolderBackupRunsForEachCheckedDatabase() {
     TWindowRig& rig = Connected();
-    const std::string root = folder_.filePath("backups").toStdString();
+    const std::string root = ServerWritableFolder("backups");
     rig.CorvelFm.DirectoryEd->setText(QString::fromStdString(root));
     rig.InsertDatabase(1, "apptest_gone");
     rig.Check({"apptest_a", "apptest_gone", "apptest_c"});
     rig.CorvelFm.A_Backup->trigger();
-    const std::vector<std::string> messages = Messages();
-    QCOMPARE(messages.size(), std::size_t(3));
-    QCOMPARE(messages[1], std::string("Databaseapptest_gone does not exist."));
+    QCOMPARE(Messages(), std::vector<std::string>{"Databaseapptest_gone does not exist."});
     // Each database got its own dated folder under the folder typed.
     std::vector<std::string> made;
     for (const auto& entry : std::filesystem::directory_iterator(root)) made.push_back(entry.path().filename());
@@ -141,6 +161,38 @@ class ServerWindowTest : public QObject {
     QVERIFY(made[0].starts_with("apptest_a") && made[0].size() == std::string("apptest_a").size() + 6);
     QVERIFY(made[1].starts_with("apptest_c"));
     QVERIFY(made[2].starts_with("apptest_gone"));
+
+    // The dated folder restores into a database of another name.
+    rig.Check({});
+    rig.CorvelFm.DirectoryEd->setText(QString::fromStdString(root + "/" + made[0]));
+    rig.dialogs.inputAnswers = {std::string("apptest_copy")};
+    rig.CorvelFm.A_Restore->trigger();
+    QCOMPARE(Messages().size(), std::size_t(1));
+    QCOMPARE(GridColumn("SELECT n FROM apptest_copy.t ORDER BY n"), (QStringList{"1", "2", "3"}));
+  }
+
+  void SingleFileBackupAndRestoreOnTheLocalHost() {
+    TWindowRig& rig = Connected();
+    rig.CorvelFm.HostEd->setText("localhost");
+    rig.CorvelFm.A_Connect->trigger();
+    rig.CorvelFm.ChkSingle->setChecked(true);
+    const std::string archive = ServerWritableFolder("archives") + "/apptest_a";
+    rig.Check({"apptest_a"});
+    rig.dialogs.fileAnswers = {archive};
+    rig.CorvelFm.A_Backup->trigger();
+    const auto saveDialogs = rig.dialogs.ShownOfKind("file");
+    QCOMPARE(saveDialogs.size(), std::size_t(1));
+    QCOMPARE(saveDialogs[0].title, std::string("Save apptest_a"));
+    QCOMPARE(saveDialogs[0].file.filters[0].caption, std::string("Compressed DB file (*.zip)"));
+    QVERIFY2(std::filesystem::exists(archive + ".zip"), Messages().empty() ? "" : Messages()[0].c_str());
+
+    rig.Check({});
+    rig.dialogs.inputAnswers = {std::string("apptest_zipcopy")};
+    rig.dialogs.fileAnswers = {archive + ".zip"};
+    rig.CorvelFm.A_Restore->trigger();
+    QVERIFY2(Messages().empty(), Messages().empty() ? "" : Messages()[0].c_str());
+    QVERIFY(rig.dialogs.ShownOfKind("Confirm").empty());
+    QCOMPARE(GridColumn("SELECT n FROM apptest_zipcopy.t ORDER BY n"), (QStringList{"1", "2", "3"}));
   }
 
   void RestoreTakesTheUpperCheckedDatabase() {

@@ -117,9 +117,9 @@ class WindowTest : public QObject {
   void FileListBoxListsTableFilesSortedWithoutRegardToCase() {
     const std::string dir = folder_.filePath("backup").toStdString();
     std::filesystem::create_directories(dir + "/sub.frm");
-    for (const char* name : {"orders.frm", "Items.frm", "zeta.FRM", "orders.MYD", "alpha.frm"})
+    for (const char* name : {"orders.frm", "Items.frm", "zeta.FRM", "orders.MYD", "alpha.frm", "notes.sql"})
       WriteText(dir + "/" + name, "x");
-    TFileListBox list("*.frm");
+    TFileListBox list;
     list.SetDirectory(dir);
     QCOMPARE(list.Items(), (std::vector<std::string>{"alpha.frm", "Items.frm", "orders.frm", "zeta.FRM"}));
 
@@ -130,6 +130,13 @@ class WindowTest : public QObject {
       QCOMPARE(std::string(failure.what()), "The folder " + dir + "/missing does not exist");
     }
     QCOMPARE(list.Items().size(), std::size_t(4));
+
+    // A newer server's backup holds definition files and data files instead.
+    const std::string exported = folder_.filePath("exported").toStdString();
+    std::filesystem::create_directories(exported);
+    for (const char* name : {"orders.sql", "orders.txt", "Items.sql", "Items.txt"}) WriteText(exported + "/" + name, "x");
+    list.SetDirectory(exported);
+    QCOMPARE(list.Items(), (std::vector<std::string>{"Items.sql", "orders.sql"}));
   }
 
   void StartsNarrowWithoutPromode() {
