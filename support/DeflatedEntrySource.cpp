@@ -19,28 +19,30 @@ struct TEntrySource {
   TPackFailure& failure;
   zip_error_t error{};
   bool planned = false;
-  TFileDeflater::TEntryPlan plan;
+  bool deflated = false;
 };
 
 zip_int64_t Stat(TEntrySource& source, void* data, zip_uint64_t length) {
   auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &source.error);
   if (stat == nullptr) return -1;
-  if (!source.planned) {
-    source.plan = source.deflater.Plan(source.file);
+  const bool first = !source.planned;
+  if (first) {
+    source.deflated = source.deflater.Plan(source.file);
     source.planned = true;
-    if (!source.plan.deflated && zip_set_file_compression(source.archive, source.entry, ZIP_CM_STORE, 0) != 0) {
+    if (!source.deflated && zip_set_file_compression(source.archive, source.entry, ZIP_CM_STORE, 0) != 0) {
       throw EArchiveError("Unable to store an entry: " + std::string(zip_strerror(source.archive)));
     }
   }
   zip_stat_init(stat);
-  stat->valid = ZIP_STAT_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
+  stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
   stat->size = source.size;
-  stat->crc = source.plan.crc;
   stat->mtime = source.lastWrite;
-  stat->comp_method = source.plan.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
-  if (source.plan.deflated) {
-    stat->valid |= ZIP_STAT_COMP_SIZE;
-    stat->comp_size = source.plan.dataSize;
+  stat->comp_method = source.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
+  // A deflated entry's CRC is known once all of the file is deflated: libzip asks again
+  // after it has read the data, and needs it only then.
+  if (!first || !source.deflated) {
+    stat->valid |= ZIP_STAT_CRC;
+    stat->crc = source.deflater.Crc(source.file);
   }
   return sizeof(zip_stat_t);
 }
@@ -89,7 +91,7 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cm
 
 zip_source_t* NewDeflatedEntrySource(zip_t* archive, zip_uint64_t entry, TFileDeflater& deflater, std::size_t file,
                                      std::uint64_t size, std::time_t lastWrite, TPackFailure& failure) {
-  auto* state = new TEntrySource{archive, entry, deflater, file, size, lastWrite, failure, {}, false, {}};
+  auto* state = new TEntrySource{archive, entry, deflater, file, size, lastWrite, failure, {}, false, false};
   zip_error_init(&state->error);
   zip_source_t* source = zip_source_function(archive, Callback, state);
   if (source == nullptr) {

@@ -1,6 +1,7 @@
 // Deflating an archive's files in chunks on worker threads, ahead of the writer.
 #include "support/FileDeflater.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "support/BackupArchive.h"
+#include "support/DeflateJoiner.h"
 #include "support/PlatformFiles.h"
 
 namespace sorvane {
@@ -16,9 +18,9 @@ namespace sorvane {
 namespace {
 
 constexpr std::size_t kChunkBytes = 1 << 20;
-constexpr std::size_t kWindowBytes = 32 << 10;  // deflate's history: what a chunk may refer back to
 constexpr std::uint64_t kLookAheadBytes = 32 << 20;
 constexpr int kNormalLevel = 6;
+constexpr std::size_t kMinSavingShare = 64;
 constexpr std::size_t kStoredBlockMax = 65535;
 constexpr std::size_t kStoredBlockHeader = 5;
 
@@ -52,50 +54,43 @@ std::string ReadFailure(const std::string& path, std::FILE* file) {
   return "Unable to read " + path + ": " + reason;
 }
 
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t length) {
-  return static_cast<std::uint32_t>(crc32(0, data, static_cast<uInt>(length)));
-}
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t length) { return libdeflate_crc32(0, data, length); }
 
 }  // namespace
 
-// One worker's deflate state and buffers, reused from chunk to chunk.
+// One worker's compressor and buffers, reused from chunk to chunk.
 class TFileDeflater::TChunkDeflater {
  public:
-  TChunkDeflater()
-      : ready_(deflateInit2(&stream_, kNormalLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK) {}
-  ~TChunkDeflater() {
-    if (ready_) deflateEnd(&stream_);
-  }
+  TChunkDeflater() : compressor_(libdeflate_alloc_compressor(kNormalLevel)) {}
+  ~TChunkDeflater() { libdeflate_free_compressor(compressor_); }
   TChunkDeflater(const TChunkDeflater&) = delete;
   TChunkDeflater& operator=(const TChunkDeflater&) = delete;
 
   // Fills the chunk's crc and deflated data (or raw), or its failure.
   void Deflate(const std::string& path, TChunk& chunk) {
-    if (!ready_) {
+    if (compressor_ == nullptr) {
       chunk.failure = "Unable to deflate " + path + ": not enough memory";
       return;
     }
-    const std::size_t length = chunk.length;
-    const std::size_t dictionaryLength = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.offset, kWindowBytes));
-    if (!ReadInput(path, chunk.offset - dictionaryLength, dictionaryLength + length)) {
+    if (!ReadInput(path, chunk.offset, chunk.length)) {
       chunk.failure = ReadFailure(path, file_.get());
       return;
     }
-    const std::uint8_t* data = input_.data() + dictionaryLength;
-    chunk.crc = Crc32(data, length);
-    deflateReset(&stream_);
-    if (dictionaryLength > 0) deflateSetDictionary(&stream_, input_.data(), static_cast<uInt>(dictionaryLength));
-    output_.resize(deflateBound(&stream_, static_cast<uLong>(length)) + 2 * kStoredBlockHeader);
-    stream_.next_in = const_cast<Bytef*>(data);
-    stream_.avail_in = static_cast<uInt>(length);
-    stream_.next_out = output_.data();
-    stream_.avail_out = static_cast<uInt>(output_.size());
-    const int result = deflate(&stream_, chunk.last ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool complete = stream_.avail_in == 0 && stream_.avail_out > 0 &&
-                          result == (chunk.last ? Z_STREAM_END : Z_OK);
-    const std::size_t produced = output_.size() - stream_.avail_out;
-    chunk.raw = !complete || produced >= StoredBlocksSize(length);
-    if (!chunk.raw) chunk.deflated.assign(output_.data(), output_.data() + produced);
+    chunk.crc = Crc32(input_.data(), chunk.length);
+    // A chunk that saves less than a small share of its size is written as stored blocks:
+    // holding its deflated data until the writer takes it would cost memory for next to nothing.
+    const auto storedSize = static_cast<std::size_t>(StoredBlocksSize(chunk.length));
+    chunk.deflated.resize(storedSize);
+    const std::size_t produced =
+        libdeflate_deflate_compress(compressor_, input_.data(), chunk.length, chunk.deflated.data(), storedSize);
+    chunk.deflated.resize(produced);
+    chunk.raw = produced == 0 || (!chunk.last && !joiner_.MakeJoinable(chunk.deflated)) ||
+                chunk.deflated.size() + chunk.length / kMinSavingShare >= storedSize;
+    if (chunk.raw) {
+      std::vector<std::uint8_t>().swap(chunk.deflated);
+    } else {
+      chunk.deflated.shrink_to_fit();
+    }
   }
 
  private:
@@ -109,12 +104,11 @@ class TFileDeflater::TChunkDeflater {
            std::fread(input_.data(), 1, length, file_.get()) == length;
   }
 
-  z_stream stream_{};
-  bool ready_;
+  libdeflate_compressor* compressor_;
+  TDeflateJoiner joiner_;
   TFileHandle file_;
   std::string openPath_;
   std::vector<std::uint8_t> input_;
-  std::vector<std::uint8_t> output_;
 };
 
 TFileDeflater::~TFileDeflater() {
@@ -150,8 +144,8 @@ void TFileDeflater::Start() {
 }
 
 bool TFileDeflater::MayStart(const TChunk& chunk) const {
-  // The file the writer waits for always goes on; later files only within the look-ahead.
-  return chunk.file <= writerFile_ || heldBytes_ + chunk.length <= kLookAheadBytes;
+  // The file whose method the writer waits for always goes on, so that the writer learns it.
+  return chunk.file == planningFile_ || heldBytes_ + chunk.length <= kLookAheadBytes;
 }
 
 void TFileDeflater::Work() {
@@ -163,7 +157,6 @@ void TFileDeflater::Work() {
     });
     if (stopping_ || nextChunk_ == chunks_.size()) return;
     TChunk& chunk = chunks_[nextChunk_++];
-    heldBytes_ += chunk.length;
     lock.unlock();
     const std::string& path = files_[chunk.file].path;
     try {
@@ -173,38 +166,67 @@ void TFileDeflater::Work() {
     }
     lock.lock();
     chunk.done = true;
+    heldBytes_ += chunk.deflated.size();
     changed_.notify_all();
   }
 }
 
-void TFileDeflater::Release(TChunk& chunk) {
-  if (chunk.released) return;
-  chunk.released = true;
-  std::vector<std::uint8_t>().swap(chunk.deflated);
-  heldBytes_ -= chunk.length;
-  changed_.notify_all();
+// 1: deflated, 0: stored, -1: not known yet. Raises the failure of a chunk that is done.
+int TFileDeflater::Decision(const TFile& file) const {
+  std::uint64_t mostDeflated = 0;
+  bool allDone = true;
+  for (std::size_t i = file.firstChunk; i < file.firstChunk + file.chunkCount; ++i) {
+    const TChunk& chunk = chunks_[i];
+    if (chunk.done && !chunk.failure.empty()) throw EArchiveError(chunk.failure);
+    allDone = allDone && chunk.done;
+    mostDeflated += chunk.done && !chunk.raw ? chunk.deflated.size() : StoredBlocksSize(chunk.length);
+  }
+  if (file.size > 0 && mostDeflated < file.size) return 1;
+  return allDone ? 0 : -1;
 }
 
-TFileDeflater::TEntryPlan TFileDeflater::Plan(std::size_t file) {
+bool TFileDeflater::Plan(std::size_t file) {
   TFile& entry = files_[file];
-  const auto begin = chunks_.begin() + static_cast<std::ptrdiff_t>(entry.firstChunk);
-  const auto end = begin + static_cast<std::ptrdiff_t>(entry.chunkCount);
   std::unique_lock lock(mutex_);
-  writerFile_ = file;
+  planningFile_ = file;
   changed_.notify_all();
-  changed_.wait(lock, [&] { return std::all_of(begin, end, [](const TChunk& c) { return c.done; }); });
-  std::uint64_t deflatedSize = 0;
-  std::uint32_t crc = 0;
-  for (auto chunk = begin; chunk != end; ++chunk) {
-    if (!chunk->failure.empty()) throw EArchiveError(chunk->failure);
-    deflatedSize += chunk->raw ? StoredBlocksSize(chunk->length) : chunk->deflated.size();
-    crc = static_cast<std::uint32_t>(crc32_combine(crc, chunk->crc, static_cast<z_off_t>(chunk->length)));
+  int decision = -1;
+  changed_.wait(lock, [&] { return (decision = Decision(entry)) >= 0; });
+  planningFile_ = SIZE_MAX;
+  entry.deflated = decision == 1;
+  if (!entry.deflated) {
+    for (std::size_t i = 0; i < entry.chunkCount; ++i) Release(chunks_[entry.firstChunk + i]);
   }
-  entry.plan.deflated = entry.size > 0 && deflatedSize < entry.size;
-  entry.plan.dataSize = entry.plan.deflated ? deflatedSize : entry.size;
-  entry.plan.crc = crc;
-  if (!entry.plan.deflated) std::for_each(begin, end, [this](TChunk& c) { Release(c); });
-  return entry.plan;
+  return entry.deflated;
+}
+
+std::uint32_t TFileDeflater::Crc(std::size_t file) {
+  const TFile& entry = files_[file];
+  std::uint32_t crc = 0;
+  for (std::size_t i = 0; i < entry.chunkCount; ++i) {
+    const TChunk& chunk = WaitForChunk(entry.firstChunk + i);
+    crc = static_cast<std::uint32_t>(crc32_combine(crc, chunk.crc, static_cast<z_off_t>(chunk.length)));
+  }
+  return crc;
+}
+
+TFileDeflater::TChunk& TFileDeflater::WaitForChunk(std::size_t index) {
+  TChunk& chunk = chunks_[index];
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return chunk.done; });
+  if (!chunk.failure.empty()) throw EArchiveError(chunk.failure);
+  return chunk;
+}
+
+// Gives back the chunk's share of the look-ahead; its deflated data goes to the caller.
+std::vector<std::uint8_t> TFileDeflater::Release(TChunk& chunk) {
+  std::vector<std::uint8_t> deflated;
+  if (chunk.released || !chunk.done) return deflated;
+  chunk.released = true;
+  heldBytes_ -= chunk.deflated.size();
+  deflated.swap(chunk.deflated);
+  changed_.notify_all();
+  return deflated;
 }
 
 void TFileDeflater::BeginReading(std::size_t file) {
@@ -235,6 +257,10 @@ std::size_t TFileDeflater::ReadStored(std::uint8_t* buffer, std::size_t length) 
 
 void TFileDeflater::TakeChunk(TChunk& chunk) {
   reader_.pendingUsed = 0;
+  {
+    std::lock_guard lock(mutex_);
+    reader_.pending = Release(chunk);
+  }
   if (chunk.raw) {
     std::vector<std::uint8_t> data(chunk.length);
     std::FILE* source = ReaderSource();
@@ -243,25 +269,20 @@ void TFileDeflater::TakeChunk(TChunk& chunk) {
       throw EArchiveError(ReadFailure(path, source));
     }
     if (Crc32(data.data(), data.size()) != chunk.crc) throw EArchiveError(path + " changed while it was packed");
-    reader_.pending.clear();
     AppendStoredBlocks(data.data(), data.size(), chunk.last, reader_.pending);
-  } else {
-    reader_.pending = std::move(chunk.deflated);
   }
-  std::lock_guard lock(mutex_);
-  Release(chunk);
 }
 
 std::size_t TFileDeflater::Read(std::size_t file, std::uint8_t* buffer, std::size_t length) {
   if (reader_.file != file) BeginReading(file);
   const TFile& entry = files_[file];
-  if (!entry.plan.deflated) return ReadStored(buffer, length);
+  if (!entry.deflated) return ReadStored(buffer, length);
   const std::size_t endChunk = entry.firstChunk + entry.chunkCount;
   std::size_t copied = 0;
   while (copied < length) {
     if (reader_.pendingUsed == reader_.pending.size()) {
       if (reader_.nextChunk == endChunk) break;
-      TakeChunk(chunks_[reader_.nextChunk++]);
+      TakeChunk(WaitForChunk(reader_.nextChunk++));
     }
     const std::size_t part = std::min(length - copied, reader_.pending.size() - reader_.pendingUsed);
     std::memcpy(buffer + copied, reader_.pending.data() + reader_.pendingUsed, part);
@@ -275,10 +296,7 @@ void TFileDeflater::Finish(std::size_t file) {
   if (reader_.file == file) reader_ = TReader();
   const TFile& entry = files_[file];
   std::lock_guard lock(mutex_);
-  for (std::size_t i = 0; i < entry.chunkCount; ++i) {
-    TChunk& chunk = chunks_[entry.firstChunk + i];
-    if (chunk.done) Release(chunk);
-  }
+  for (std::size_t i = 0; i < entry.chunkCount; ++i) Release(chunks_[entry.firstChunk + i]);
 }
 
 }  // namespace sorvane

@@ -1,15 +1,17 @@
 // Deflates the files of one archive on worker threads, ahead of the writer that takes their
 // entries in order.
 //
-// A file goes in chunks, each deflated with the end of the chunk before it as its dictionary
-// and flushed to a byte boundary, so the chunks join into one deflate stream and every core can
-// work on a large file. A chunk that does not shrink is dropped and later written from the file
-// as stored blocks, so memory holds at most the deflated data of the file being written plus a
+// A file goes in chunks, each deflated apart and made joinable, so the chunks join into one
+// deflate stream and every core can work on a large file. Whether an entry is deflated is known
+// as soon as what is deflated so far, with the rest counted as stored blocks, comes out smaller
+// than the file; the writer then takes the chunks as they are done. A chunk not worth deflating
+// is written from the file as stored blocks and holds no memory. So memory stays within a
 // bounded look-ahead, whatever the files' sizes.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,13 +23,6 @@ namespace sorvane {
 
 class TFileDeflater {
  public:
-  // What the writer must know of a file before its entry begins.
-  struct TEntryPlan {
-    bool deflated = false;       // false: stored as it is (it did not shrink, or it is empty)
-    std::uint64_t dataSize = 0;  // bytes of entry data
-    std::uint32_t crc = 0;       // CRC-32 of the file
-  };
-
   TFileDeflater() = default;
   ~TFileDeflater();
   TFileDeflater(const TFileDeflater&) = delete;
@@ -37,11 +32,14 @@ class TFileDeflater {
   std::size_t AddFile(const std::string& path, std::uint64_t size);
   void Start();
 
-  // Waits until the file is deflated; raises EArchiveError when it could not be read.
-  TEntryPlan Plan(std::size_t file);
+  // Waits until it is known whether the file's entry is deflated; false: it is stored as it is
+  // (it did not shrink, or it is empty). Raises EArchiveError when the file could not be read.
+  bool Plan(std::size_t file);
   // Copies the next bytes of the file's entry data into `buffer`; 0 at its end. The writer
   // reads the entries in order, each once, after its Plan. Raises EArchiveError.
   std::size_t Read(std::size_t file, std::uint8_t* buffer, std::size_t length);
+  // The file's CRC-32; waits until all of it is deflated. Raises EArchiveError.
+  std::uint32_t Crc(std::size_t file);
   // Frees what the file still holds.
   void Finish(std::size_t file);
 
@@ -53,18 +51,18 @@ class TFileDeflater {
     bool last = false;  // its deflated data ends the stream
     // Set by the worker that deflates it, before `done`:
     bool done = false;
-    bool raw = false;  // deflating did not shrink it: written from the file as stored blocks
+    bool raw = false;  // not worth deflating: written from the file as stored blocks
     std::uint32_t crc = 0;
     std::vector<std::uint8_t> deflated;
     std::string failure;
-    bool released = false;  // its memory and look-ahead share are given back
+    bool released = false;  // its memory is given back
   };
   struct TFile {
     std::string path;
     std::uint64_t size = 0;
     std::size_t firstChunk = 0;
     std::size_t chunkCount = 0;
-    TEntryPlan plan;
+    bool deflated = false;
   };
   // The writer's side: where it stands in the entry it reads.
   struct TReader {
@@ -75,12 +73,13 @@ class TFileDeflater {
     std::size_t pendingUsed = 0;
     std::uint64_t storedLeft = 0;
   };
-
   class TChunkDeflater;
 
   void Work();
   bool MayStart(const TChunk& chunk) const;
-  void Release(TChunk& chunk);
+  int Decision(const TFile& file) const;
+  TChunk& WaitForChunk(std::size_t index);
+  std::vector<std::uint8_t> Release(TChunk& chunk);
   void BeginReading(std::size_t file);
   std::size_t ReadStored(std::uint8_t* buffer, std::size_t length);
   void TakeChunk(TChunk& chunk);
@@ -90,9 +89,9 @@ class TFileDeflater {
   std::vector<TChunk> chunks_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::size_t nextChunk_ = 0;      // the next chunk a worker takes
-  std::size_t writerFile_ = 0;     // the file the writer waits for or reads
-  std::uint64_t heldBytes_ = 0;    // input bytes of chunks started and not yet released
+  std::size_t nextChunk_ = 0;             // the next chunk a worker takes
+  std::size_t planningFile_ = SIZE_MAX;   // the file whose method the writer waits to learn
+  std::uint64_t heldBytes_ = 0;           // deflated bytes of chunks done and not yet released
   bool stopping_ = false;
   std::vector<std::thread> workers_;
   TReader reader_;
