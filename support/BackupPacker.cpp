@@ -91,9 +91,10 @@ void WriteEmptyArchive(const std::string& path) {
 void PackBackupFolder(const std::string& archivePath, const std::string& folderPath) {
   if (!FolderExists(folderPath)) throw EArchiveError("The folder " + folderPath + " does not exist");
   const std::string folder = RemoveTrailingSeparator(folderPath);
-  TZipArchive archive = OpenZipArchive(archivePath, ZIP_CREATE);
+  // Declared before the archive, which holds sources that refer to them.
   TPackFailure failure;
   TFileDeflater deflater;
+  TZipArchive archive = OpenZipArchive(archivePath, ZIP_CREATE);
   for (const auto& file : PlainFilesOf(folder)) {
     if (!HoldsName(archive.get(), file.name)) AddEntry(archive.get(), archivePath, deflater, folder, file, failure);
   }
