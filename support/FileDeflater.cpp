@@ -171,8 +171,9 @@ void TFileDeflater::Work() {
   }
 }
 
-// 1: deflated, 0: stored, -1: not known yet. Raises the failure of a chunk that is done.
-int TFileDeflater::Decision(const TFile& file) const {
+// Whether the file's entry is deflated, once that is known. Chunks not done yet count as stored
+// blocks, the most they can come to. Raises the failure of a chunk that is done.
+std::optional<bool> TFileDeflater::Decision(const TFile& file) const {
   std::uint64_t mostDeflated = 0;
   bool allDone = true;
   for (std::size_t i = file.firstChunk; i < file.firstChunk + file.chunkCount; ++i) {
@@ -181,8 +182,9 @@ int TFileDeflater::Decision(const TFile& file) const {
     allDone = allDone && chunk.done;
     mostDeflated += chunk.done && !chunk.raw ? chunk.deflated.size() : StoredBlocksSize(chunk.length);
   }
-  if (file.size > 0 && mostDeflated < file.size) return 1;
-  return allDone ? 0 : -1;
+  if (file.size > 0 && mostDeflated < file.size) return true;
+  if (allDone) return false;
+  return std::nullopt;
 }
 
 bool TFileDeflater::Plan(std::size_t file) {
@@ -190,10 +192,10 @@ bool TFileDeflater::Plan(std::size_t file) {
   std::unique_lock lock(mutex_);
   planningFile_ = file;
   changed_.notify_all();
-  int decision = -1;
-  changed_.wait(lock, [&] { return (decision = Decision(entry)) >= 0; });
+  std::optional<bool> deflated;
+  changed_.wait(lock, [&] { return (deflated = Decision(entry)).has_value(); });
   planningFile_ = SIZE_MAX;
-  entry.deflated = decision == 1;
+  entry.deflated = *deflated;
   if (!entry.deflated) {
     for (std::size_t i = 0; i < entry.chunkCount; ++i) Release(chunks_[entry.firstChunk + i]);
   }

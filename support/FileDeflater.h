@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,7 +78,7 @@ class TFileDeflater {
 
   void Work();
   bool MayStart(const TChunk& chunk) const;
-  int Decision(const TFile& file) const;
+  std::optional<bool> Decision(const TFile& file) const;
   TChunk& WaitForChunk(std::size_t index);
   std::vector<std::uint8_t> Release(TChunk& chunk);
   void BeginReading(std::size_t file);
