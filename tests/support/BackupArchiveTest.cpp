@@ -202,7 +202,7 @@ TEST_F(BackupArchive, ExtendingTwiceOnOneDayAddsOnlyNewNamesAndCopiesEntriesUnch
   WriteBytes(work_ + "/t2.frm", TextRows(4000, 13));
   PackBackupFolder(archive_, work_);
   fs::remove(work_ + "/T1.myd");
-  WriteBytes(work_ + "/t3.frm", TextRows(4000, 14));
+  WriteBytes(work_ + "/t3.frm", RandomBytes(70000, 14));
   PackBackupFolder(archive_, work_);
 
   ExpectInfoZipAccepts(archive_);
@@ -213,6 +213,8 @@ TEST_F(BackupArchive, ExtendingTwiceOnOneDayAddsOnlyNewNamesAndCopiesEntriesUnch
   EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()), (std::vector<std::string>{"t2.frm", "t3.frm"}));
   EXPECT_EQ(EntryBytes(archive_, ByName(last)["t1.frm"]), firstT1);
   EXPECT_FALSE(ByName(last)["t1.frm"].same);  // the first run's copy stays
+  EXPECT_EQ(ByName(last)["t3.frm"].method, 0);
+  EXPECT_TRUE(ByName(last)["t3.frm"].same);
 }
 
 TEST_F(BackupArchive, NamesDifferingOnlyInCaseArePackedOnce) {
