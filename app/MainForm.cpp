@@ -135,7 +135,7 @@ void TCorvelFm::RunCommand(void (TCorvelFm::*command)()) {
 
 void TCorvelFm::RefreshGrid() {
   // The grid only reads the query, but it walks the rows with the query's own cursor.
-  gridModel_.Load(const_cast<TDbQuery&>(BkDataMod.Query()));
+  gridModel_.Load(BkDataMod.Query());
   DBGrid1->resizeColumnsToContents();
 }
 

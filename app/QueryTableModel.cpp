@@ -5,17 +5,13 @@
 
 namespace sorvane {
 
-void TQueryTableModel::Load(TDbQuery& query) {
+void TQueryTableModel::Load(const TDbQuery& query) {
   beginResetModel();
   columns_.clear();
   rows_.clear();
   if (query.Active()) {
     for (std::size_t c = 0; c < query.FieldCount(); ++c) columns_.push_back(query.Field(c).Name());
-    for (query.First(); !query.Eof(); query.Next()) {
-      auto& row = rows_.emplace_back();
-      for (std::size_t c = 0; c < query.FieldCount(); ++c) row.push_back(query.Field(c).AsString());
-    }
-    query.First();
+    rows_ = query.Rows();
   }
   endResetModel();
 }

@@ -13,9 +13,8 @@ class TQueryTableModel : public QAbstractTableModel {
  public:
   using QAbstractTableModel::QAbstractTableModel;
 
-  // Copies the query's columns and rows; a closed query leaves the grid empty. The rows are
-  // walked with the query's own cursor, which is left on the first row, as an open leaves it.
-  void Load(TDbQuery& query);
+  // Copies the query's columns and rows; a closed query leaves the grid empty.
+  void Load(const TDbQuery& query);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -1,6 +1,7 @@
 // The data module TBkDataMod: the one server session and every maintenance operation of the program.
 #include "engine/BkData.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -53,6 +54,12 @@ void WriteWholeFile(const std::string& path, const std::string& text) {
   out << text;
   out.close();
   if (!out) throw Failure("EFCreateError", "Cannot write file \"" + path + "\"");
+}
+
+// A folder, file or link, also one whose target is gone: a link is never followed.
+bool AnythingAt(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
 bool IsReadableFile(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
@@ -380,10 +387,24 @@ bool TBkDataMod::ImportTables(const std::string& db, const std::vector<std::stri
   }
 }
 
+bool TBkDataMod::ClearWorkFolder(const std::string& workFolder) {
+  if (!AnythingAt(workFolder)) return true;
+  DeleteFolder(workFolder);
+  if (!AnythingAt(workFolder)) return true;
+  ui_.ShowMessage("The working folder " + workFolder +
+                  " is left from an earlier run and cannot be deleted, so nothing was done. Delete it by hand.");
+  return false;
+}
+
+void TBkDataMod::RemoveWorkFolder(const std::string& workFolder) {
+  if (AnythingAt(workFolder) && !DeleteFolder(workFolder))
+    ui_.ShowMessage("The working folder " + workFolder + " could not be deleted. Delete it by hand.");
+}
+
 bool TBkDataMod::BackupDbToFile(const std::string& db, const std::string& archiveFile, const std::string& base) {
   const std::string workFolder =
       base.empty() ? SystemTempFolder() + kPathSeparator + kWorkFolderName : base + kWorkFolderName;
-  if (FolderExists(workFolder)) DeleteFolder(workFolder);
+  if (!ClearWorkFolder(workFolder)) return false;
   if (!BackupDB(db, workFolder, false)) return false;
 
   bool written = false;
@@ -396,7 +417,7 @@ bool TBkDataMod::BackupDbToFile(const std::string& db, const std::string& archiv
       ui_.ShowMessage(FailureText(failure, " while BackupDbToFile"));
     }
   }
-  if (FolderExists(workFolder)) DeleteFolder(workFolder);
+  RemoveWorkFolder(workFolder);
   return written;
 }
 
@@ -404,7 +425,7 @@ bool TBkDataMod::RestoreDbFromFile(const std::string& db, const std::string& arc
                                    const std::string& workFolder) {
   bool restored = false;
   std::vector<std::string> fileNames;
-  if (FolderExists(workFolder)) DeleteFolder(workFolder);
+  if (!ClearWorkFolder(workFolder)) return false;
   try {
     CreateFolderPath(workFolder);
   } catch (const std::exception&) {
@@ -421,7 +442,7 @@ bool TBkDataMod::RestoreDbFromFile(const std::string& db, const std::string& arc
     }
   }
   if (restored) restored = RestoreDB(db, workFolder, fileNames);
-  if (FolderExists(workFolder)) DeleteFolder(workFolder);
+  RemoveWorkFolder(workFolder);
   return restored;
 }
 

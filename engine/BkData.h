@@ -79,6 +79,11 @@ class TBkDataMod {
   // every statement ran and no table failed.
   bool RunReportedBatch(const std::vector<std::string>& lines, const std::string& suffix,
                         TFailureForm form = TFailureForm::KindAndSuffix);
+  // Clears a working folder left from an earlier run; false, after a message, when anything stays
+  // there: a folder that cannot be deleted, or a link that another account may have planted.
+  bool ClearWorkFolder(const std::string& workFolder);
+  // Deletes the working folder after use, saying so when it stays.
+  void RemoveWorkFolder(const std::string& workFolder);
   // The server's version once connected; nothing, after a message, when it cannot be reached.
   std::optional<unsigned long> ConnectedServerVersion(const std::string& suffix);
   // Backup and restore in the export layout, for servers that no longer keep table files.

@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev
   xvfb xdotool imagemagick  # scripts/screenshot.sh: the real window under a virtual display
   libgtest-dev libgmock-dev libbenchmark-dev
-  zip unzip python3
+  zip unzip python3 iproute2 util-linux
   clang libclang-rt-14-dev
   fp-utils-3.2.2 libchm-bin python3-chm
 )

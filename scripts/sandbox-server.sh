@@ -10,7 +10,10 @@
 # COMMAND sees SORVANE_SANDBOX_DIR (the server's folder: data/, sock, error.log,
 # general.log) and SORVANE_SANDBOX_PID. Root logs in over TCP with an empty password.
 # As root the server runs under the mysql account, as a packaged server does, so that
-# files it writes and reads carry that account's permissions.
+# files it writes and reads carry that account's permissions; and "run" puts the server and
+# COMMAND in a network namespace of their own, so that several runs (and any server the
+# machine already has on port 3306) never meet. Set SORVANE_SANDBOX_SHARED_NET=1 to stay in
+# the machine's own network.
 set -euo pipefail
 
 PORT=3306
@@ -97,10 +100,21 @@ parse_fixtures() {
   REST=()
 }
 
+# Re-runs this script in a private network namespace with its own loopback, where that can be had.
+private_network() {
+  [ "$(id -u)" -eq 0 ] || return 1
+  [ -z "${SORVANE_SANDBOX_SHARED_NET:-}" ] && [ -z "${SORVANE_SANDBOX_NETNS:-}" ] || return 1
+  command -v unshare >/dev/null && command -v ip >/dev/null || return 1
+  unshare --net true 2>/dev/null || return 1
+}
+
 cmd=${1:-}
 [ -n "$cmd" ] && shift
 case $cmd in
   run)
+    if private_network; then
+      exec unshare --net env SORVANE_SANDBOX_NETNS=1 bash -c 'ip link set lo up && exec "$0" run "$@"' "$0" "$@"
+    fi
     parse_fixtures "$@"
     [ "${#REST[@]}" -gt 0 ] || die "usage: $0 run [--fixture FILE]... -- COMMAND"
     dir=$(start_server)

@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
+build_dir=${SORVANE_BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
-scripts/sandbox-server.sh run -- ctest --test-dir build --output-on-failure --no-tests=error
+scripts/sandbox-server.sh run -- ctest --test-dir "$build_dir" --output-on-failure --no-tests=error

@@ -7,9 +7,11 @@
 #include <optional>
 #include <strings.h>
 
+#include "app/Settings.h"
 #include "engine/BackupFolder.h"
 #include "engine/BatchConventions.h"
 #include "engine/BkData.h"
+#include "engine/ConsoleUi.h"
 #include "engine/LocalDate.h"
 #include "support/FileUtils.h"
 #include "tools/ConsoleInput.h"
@@ -25,33 +27,6 @@ constexpr char kWorkFolderName[] = "tempvideodata";
 class TUsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-// Messages go to standard error, one line each; the monitor pane to standard output on request.
-class TConsoleUi : public IEngineUi, public IMonitorPane {
- public:
-  explicit TConsoleUi(bool showMonitor) : showMonitor_(showMonitor) {}
-
-  void ShowMessage(const std::string& text) override { Say(text); }
-  void ShowError(const std::string& text) override { Say(text); }
-  void HourglassOn() override {}
-  void HourglassOff() override {}
-  void AppendLine(const std::string& line) override {
-    if (showMonitor_) std::cout << line << '\n' << std::flush;
-  }
-
-  int Shown() const { return shown_; }
-  void Say(const std::string& text) {
-    std::string line = text;
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    std::cerr << line << '\n' << std::flush;
-    ++shown_;
-  }
-
- private:
-  bool showMonitor_;
-  int shown_ = 0;
 };
 
 // The command line of an engine command: options anywhere, the rest in order.
@@ -104,11 +79,20 @@ std::string FirstLineOf(const std::string& path) {
   return line;
 }
 
-// Host, login and password from the options; the settings file's values where it is named.
+// Host, login and password: a settings file named by --ini gives all three as the window reads
+// them, and the other options override what they name.
 void ApplyConnection(const TEngineArgs& args, TBkDataMod& engine) {
-  engine.SetHost(args.Value("--host").value_or("localhost"));
-  engine.SetLogin(args.Value("--login").value_or("root"));
-  if (args.Value("--ini")) throw TUsageError("--ini is not available yet");
+  std::string host = "localhost";
+  std::string login = "root";
+  if (auto ini = args.Value("--ini")) {
+    if (!PathExists(*ini)) throw TUsageError("the settings file " + *ini + " does not exist");
+    const TSettings settings = ReadSettings(*ini, "");
+    host = settings.host;
+    login = settings.login;
+    engine.SetPassword(settings.password);
+  }
+  engine.SetHost(args.Value("--host").value_or(host));
+  engine.SetLogin(args.Value("--login").value_or(login));
   if (auto file = args.Value("--password-file")) {
     engine.SetPassword(FirstLineOf(*file));
   } else if (auto name = args.Value("--password-env")) {
@@ -235,7 +219,7 @@ int RunEngine(const std::vector<std::string>& args) {
     std::cerr << "sorvane-tool: " << e.what() << '\n';
     return 2;
   }
-  TConsoleUi ui(parsed.monitor);
+  TConsoleUi ui(std::cerr, parsed.monitor ? &std::cout : nullptr);
   TBkDataMod engine(ui);
   engine.SetMonitorMemo(&ui);
   try {

@@ -162,6 +162,20 @@ TEST_F(TableFileBackup, SingleFileBackupAndRestoreThroughTheWorkingFolder) {
   EXPECT_THAT(ui.messages, IsEmpty());
 }
 
+TEST_F(TableFileBackup, WorkingFolderThatCannotBeClearedStopsBeforeSending) {
+  // A link in the working folder's place, as another account could plant it in a shared folder.
+  fs::create_directories(scratch / "elsewhere");
+  const std::string base = scratch / "share/";
+  fs::create_directories(base);
+  fs::create_directory_symlink(scratch / "elsewhere", base + "tempvideodata");
+  EXPECT_FALSE(engine.BackupDbToFile("shop", scratch / "shop.zip", base));
+  EXPECT_FALSE(engine.RestoreDbFromFile("shop", scratch / "shop.zip", base + "tempvideodata"));
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_THAT(ui.messages[0].text, ::testing::HasSubstr("cannot be deleted, so nothing was done"));
+  EXPECT_THAT(server.received, IsEmpty());
+  EXPECT_TRUE(fs::is_empty(scratch / "elsewhere"));
+}
+
 TEST_F(TableFileBackup, DamagedArchiveIsReportedAndNothingIsRestored) {
   const std::string archive = scratch / "broken.zip";
   std::ofstream(archive) << "this is not a zip archive";

@@ -107,6 +107,10 @@ TEST_F(EngineCommands, PasswordFromFileOrEnvironment) {
                 .status,
             0);
   EXPECT_EQ(Tool("tables svtool --host 127.0.0.1 --login svtooluser --password-env SV_PW_TEST").status, 2);
+  // A settings file as the window writes it: the password enciphered.
+  const std::string stored = Tool("encrypt-password < " + (scratch_ / "pw").string()).out;
+  std::ofstream(scratch_ / "sorvane.ini") << "[General]\nHost=127.0.0.1\nlogin=svtooluser\npassword=" << stored;
+  EXPECT_EQ(Tool("tables svtool --ini " + (scratch_ / "sorvane.ini").string()).out, "t\n");
   setenv("SV_PW_TEST", "se cret", 1);
   EXPECT_EQ(Tool("tables svtool --host 127.0.0.1 --login svtooluser --password-env SV_PW_TEST").out, "t\n");
   Tool("exec \"DROP USER svtooluser@'127.0.0.1'\" " + kRoot);
