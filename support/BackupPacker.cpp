@@ -2,6 +2,8 @@
 #include <zip.h>
 
 #include <array>
+#include <cctype>
+#include <set>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -40,8 +42,21 @@ std::vector<TPlainFile> PlainFilesOf(const std::string& folder) {
   return files;
 }
 
-bool HoldsName(zip_t* archive, const std::string& name) {
-  return zip_name_locate(archive, name.c_str(), ZIP_FL_NOCASE) >= 0;
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The names an existing archive already holds, without regard to case. Only these keep a file
+// out: two files of one folder whose names differ only in case are both packed, since a file
+// system that tells them apart holds two tables there.
+std::set<std::string> EarlierEntryNames(zip_t* archive) {
+  std::set<std::string> names;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    if (const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW)) names.insert(LowerCase(name));
+  }
+  return names;
 }
 
 EArchiveError AddFailure(zip_t* archive, const std::string& archivePath, const std::string& name) {
@@ -95,8 +110,9 @@ void PackBackupFolder(const std::string& archivePath, const std::string& folderP
   TPackFailure failure;
   TFileDeflater deflater;
   TZipArchive archive = OpenZipArchive(archivePath, ZIP_CREATE);
+  const std::set<std::string> earlier = EarlierEntryNames(archive.get());
   for (const auto& file : PlainFilesOf(folder)) {
-    if (!HoldsName(archive.get(), file.name)) AddEntry(archive.get(), archivePath, deflater, folder, file, failure);
+    if (!earlier.count(LowerCase(file.name))) AddEntry(archive.get(), archivePath, deflater, folder, file, failure);
   }
   deflater.Start();
   if (zip_close(archive.get()) != 0) {

@@ -217,13 +217,20 @@ TEST_F(BackupArchive, ExtendingTwiceOnOneDayAddsOnlyNewNamesAndCopiesEntriesUnch
   EXPECT_TRUE(ByName(last)["t3.frm"].same);
 }
 
-TEST_F(BackupArchive, NamesDifferingOnlyInCaseArePackedOnce) {
+TEST_F(BackupArchive, CaseBlindNamesKeepOutOnlyFilesTheArchiveHeldBefore) {
+  // Two tables whose names differ only in case are two files here: both are packed.
   WriteBytes(work_ + "/dup.frm", "one");
   WriteBytes(work_ + "/DUP.FRM", "two");
   PackBackupFolder(archive_, work_);
-  const auto names = Names(ReadWithPython(archive_, work_));
-  ASSERT_EQ(names.size(), 1u);
-  EXPECT_TRUE(names[0] == "dup.frm" || names[0] == "DUP.FRM");
+  auto names = Names(ReadWithPython(archive_, work_));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"DUP.FRM", "dup.frm"}));
+  // Extending the archive, a name it holds in any case keeps the new file out.
+  std::filesystem::remove(work_ + "/dup.frm");
+  std::filesystem::remove(work_ + "/DUP.FRM");
+  WriteBytes(work_ + "/Dup.Frm", "three");
+  PackBackupFolder(archive_, work_);
+  EXPECT_EQ(Names(ReadWithPython(archive_, work_)).size(), 2u);
 }
 
 TEST_F(BackupArchive, AnEmptyFolderGivesAnEmptyArchive) {
