@@ -6,9 +6,9 @@
 #include "app/DefaultErrorBox.h"
 #include "app/LabelPlacement.h"
 #include "app/MachineIdentity.h"
-#include "app/ProgramPaths.h"
 #include "app/QtText.h"
-#include "app/Settings.h"
+#include "app/SessionSettings.h"
+#include "app/UnattendedBackup.h"
 
 namespace sorvane {
 
@@ -42,14 +42,11 @@ void TCorvelFm::FormShow() {
   AnchorRight(LbIP, kLbIPRightEdge);
 }
 
+// The boxes show the session's values as the session holds them.
 void TCorvelFm::LoadSettings() {
-  const TSettings settings = ReadSettings(settingsPath_, DefaultBackupFolder());
-  BkDataMod.SetHost(settings.host);
+  const TSettings settings = LoadSessionSettings(BkDataMod, settingsPath_);
   HostEd->setText(ToQt(BkDataMod.GetHost()));
-  BkDataMod.SetLogin(settings.login);
   UserEd->setText(ToQt(BkDataMod.GetLogin()));
-  BkDataMod.SetDbName(settings.dbName);
-  BkDataMod.SetSavePath(settings.savePath);
   DirectoryEd->setText(ToQt(BkDataMod.SavePath()));
   FProMode = settings.proMode;
   FSingleBkFile = settings.singleBkFile;
@@ -60,7 +57,6 @@ void TCorvelFm::LoadSettings() {
   FDbFile2 = settings.install.dbFile2;
   FSqlFile1 = settings.install.sqlFile1;
   FSqlFile2 = settings.install.sqlFile2;
-  BkDataMod.SetPassword(settings.password);
 }
 
 void TCorvelFm::A_SaveOptionsExecute() {
@@ -117,6 +113,14 @@ void TCorvelFm::BnPanel1Click() {
   Panel1->setVisible(Panel1->isHidden());
   BnPanel1->setText(Panel1->isHidden() ? QStringLiteral(">>") : QStringLiteral("<<"));
   FitToContent();
+}
+
+// One backup with the settings' values, whatever the boxes show, then the program ends; also
+// after a failure that the backup lets through, since a scheduler waits for the run to end.
+void TCorvelFm::Timer1Timer() {
+  Timer1.stop();
+  RunGuarded(dialogs_, [this] { FAutoBackupWritten = RunUnattendedBackup(BkDataMod, FSingleBkFile); });
+  close();
 }
 
 void TCorvelFm::Button8Click() { close(); }

@@ -30,8 +30,9 @@ namespace sorvane {
 class TCorvelFm : public QMainWindow {
  public:
   // The window shows the data module's session and runs every command through it; every box
-  // and dialog goes through `dialogs`; the settings live in the file at `settingsPath`.
-  TCorvelFm(TBkDataMod& dataModule, IDialogs& dialogs, TStartMode startMode, std::string settingsPath,
+  // and dialog goes through `dialogs`; the settings file, the manual and the install run's files
+  // lie in `programFolder`.
+  TCorvelFm(TBkDataMod& dataModule, IDialogs& dialogs, TStartMode startMode, std::string programFolder,
             QWidget* parent = nullptr);
   ~TCorvelFm() override;
 
@@ -143,6 +144,8 @@ class TCorvelFm : public QMainWindow {
   bool FSingleBkFile = false;
   bool FProMode = false;
   std::string FDb1, FDb2, FDbFile1, FDbFile2, FSqlFile1, FSqlFile2;
+  // The unattended backup ran and wrote its backup: the program's exit status says so.
+  bool FAutoBackupWritten = false;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -166,10 +169,14 @@ class TCorvelFm : public QMainWindow {
   void RunCommand(void (TCorvelFm::*command)());
   void RefreshGrid();
   std::vector<std::string> CheckedDatabases() const;
+  // One item of the install run, with its message; a failure the engine lets through leaves.
+  void InstallDatabase(const std::string& db, const std::string& archiveFile, const std::string& workFolder);
+  void RunInstallScript(const std::string& scriptFile);
 
   TBkDataMod& BkDataMod;
   IDialogs& dialogs_;
   TStartMode startMode_;
+  std::string programFolder_;
   std::string settingsPath_;
   TQueryTableModel gridModel_;
 };

@@ -5,6 +5,7 @@
 
 #include "app/LabelPlacement.h"
 #include "app/MainForm.h"
+#include "app/ProgramPaths.h"
 
 namespace sorvane {
 
@@ -89,7 +90,7 @@ TFileDialogSettings ScriptOpenDialog() {
 
 }  // namespace
 
-TCorvelFm::TCorvelFm(TBkDataMod& dataModule, IDialogs& dialogs, TStartMode startMode, std::string settingsPath,
+TCorvelFm::TCorvelFm(TBkDataMod& dataModule, IDialogs& dialogs, TStartMode startMode, std::string programFolder,
                      QWidget* parent)
     : QMainWindow(parent),
       OpenDialog1(ArchiveOpenDialog()),
@@ -98,7 +99,8 @@ TCorvelFm::TCorvelFm(TBkDataMod& dataModule, IDialogs& dialogs, TStartMode start
       BkDataMod(dataModule),
       dialogs_(dialogs),
       startMode_(startMode),
-      settingsPath_(std::move(settingsPath)) {
+      programFolder_(std::move(programFolder)),
+      settingsPath_(SettingsFilePath(programFolder_)) {
   setObjectName(QStringLiteral("CorvelFm"));
   setWindowTitle(QString::fromLatin1(kApplicationTitle));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -117,6 +119,7 @@ TCorvelFm::TCorvelFm(TBkDataMod& dataModule, IDialogs& dialogs, TStartMode start
   SetFocusOrder();
 
   Timer1.setInterval(1000);
+  Timer1.setSingleShot(true);
   connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   FitToContent();
 }

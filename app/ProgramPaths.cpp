@@ -9,9 +9,24 @@
 
 namespace sorvane {
 
+namespace {
+
+std::string InProgramFolder(const std::string& programFolder, const std::string& name) {
+  return RemoveTrailingSeparator(programFolder) + kPathSeparator + name;
+}
+
+}  // namespace
+
 std::string ProgramFolder() { return FromQt(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())); }
 
-std::string SettingsFilePath() { return RemoveTrailingSeparator(ProgramFolder()) + kPathSeparator + "sorvane.ini"; }
+std::string SettingsFilePath(const std::string& programFolder) { return InProgramFolder(programFolder, "sorvane.ini"); }
+
+std::string HelpFilePath(const std::string& programFolder) { return InProgramFolder(programFolder, "sorvane.chm"); }
+
+std::string InstallFilePath(const std::string& programFolder, const std::string& value) {
+  if (!value.empty() && value.front() == kPathSeparator) return RemoveTrailingSeparator(programFolder) + value;
+  return InProgramFolder(programFolder, value);
+}
 
 std::string DefaultBackupFolder() {
 #ifdef _WIN32

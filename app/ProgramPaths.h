@@ -5,11 +5,19 @@
 
 namespace sorvane {
 
-// The executable's folder, without a trailing separator.
+// The executable's folder, without a trailing separator (a root keeps its own).
 std::string ProgramFolder();
 
-// sorvane.ini beside the executable.
-std::string SettingsFilePath();
+// sorvane.ini in the program's folder.
+std::string SettingsFilePath(const std::string& programFolder);
+
+// The manual, sorvane.chm, in the program's folder.
+std::string HelpFilePath(const std::string& programFolder);
+
+// A file that section "Install" names relative to the program's folder. The value is written
+// with a leading separator; one is put in between when it has none, and a root folder's own
+// separator is not doubled.
+std::string InstallFilePath(const std::string& programFolder, const std::string& value);
 
 // The backup folder when the settings name none: a folder in the user's home.
 std::string DefaultBackupFolder();

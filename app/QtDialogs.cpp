@@ -2,10 +2,12 @@
 #include "app/QtDialogs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 
 #include "app/QtText.h"
 
@@ -98,6 +100,11 @@ std::optional<std::string> TQtDialogs::ChooseFolder(const std::string& start) {
   const QString folder = QFileDialog::getExistingDirectory(Owner(), QString(), ToQt(start));
   if (folder.isEmpty()) return std::nullopt;
   return FromQt(QDir::toNativeSeparators(folder));
+}
+
+void TQtDialogs::ShellOpen(const std::string& target) {
+  // A path becomes a file address, a bare host name a web one.
+  QDesktopServices::openUrl(QUrl::fromUserInput(ToQt(target)));
 }
 
 }  // namespace sorvane

@@ -28,6 +28,8 @@ class TScriptedDialogs : public IDialogs {
   std::deque<std::optional<std::string>> folderAnswers;
 
   std::vector<TShownDialog> shown;
+  // What the desktop was asked to open, in order; nothing is launched.
+  std::vector<std::string> shellOpened;
 
   std::vector<TShownDialog> ShownOfKind(const std::string& kind) const {
     std::vector<TShownDialog> result;
@@ -66,6 +68,7 @@ class TScriptedDialogs : public IDialogs {
     shown.push_back({"folder", "", start, "", {}});
     return Next(folderAnswers).value_or(std::nullopt);
   }
+  void ShellOpen(const std::string& target) override { shellOpened.push_back(target); }
 
  private:
   template <class T>

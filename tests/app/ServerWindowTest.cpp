@@ -25,11 +25,12 @@ class ServerWindowTest : public QObject {
   QTemporaryDir folder_;
   std::unique_ptr<TWindowRig> rig_;
 
+  std::string Folder() const { return folder_.path().toStdString(); }
   std::string SettingsPath() const { return folder_.filePath("sorvane.ini").toStdString(); }
 
   // A window on the sandbox server as root, connected, with its list filled.
   TWindowRig& Connected() {
-    rig_ = std::make_unique<TWindowRig>(SettingsPath());
+    rig_ = std::make_unique<TWindowRig>(Folder());
     rig_->CorvelFm.show();
     rig_->CorvelFm.BnPanel1->click();
     rig_->CorvelFm.HostEd->setText(kServer);
@@ -99,7 +100,7 @@ class ServerWindowTest : public QObject {
   }
 
   void WrongPasswordShowsNothingAndKeepsTheList() {
-    rig_ = std::make_unique<TWindowRig>(SettingsPath());
+    rig_ = std::make_unique<TWindowRig>(Folder());
     TWindowRig& rig = *rig_;
     rig.CorvelFm.show();
     rig.ListDatabases({"kept"});
@@ -272,7 +273,7 @@ class ServerWindowTest : public QObject {
     first.CorvelFm.A_SaveOptions->trigger();
     QVERIFY(first.dialogs.shown.empty());
 
-    rig_ = std::make_unique<TWindowRig>(SettingsPath());
+    rig_ = std::make_unique<TWindowRig>(Folder());
     rig_->CorvelFm.show();
     QCOMPARE(rig_->CorvelFm.PwdEd->text(), QString());
     QVERIFY(rig_->BkDataMod.Connect());  // the session holds the saved password

@@ -10,8 +10,9 @@
 namespace sorvane {
 
 struct TWindowRig {
-  explicit TWindowRig(const std::string& settingsPath, TStartMode startMode = TStartMode::Interactive)
-      : CorvelFm(BkDataMod, dialogs, startMode, settingsPath) {}
+  // The window's settings file, manual and install files lie in `programFolder`.
+  explicit TWindowRig(const std::string& programFolder, TStartMode startMode = TStartMode::Interactive)
+      : CorvelFm(BkDataMod, dialogs, startMode, programFolder) {}
 
   // Ticks the databases of these names in the list, unticking every other one.
   void Check(std::initializer_list<const char*> names) {

@@ -37,11 +37,12 @@ class WindowTest : public QObject {
   QTemporaryDir folder_;
   std::unique_ptr<TWindowRig> rig_;
 
+  std::string Folder() const { return folder_.path().toStdString(); }
   std::string SettingsPath() const { return folder_.filePath("sorvane.ini").toStdString(); }
 
   // A window shown with the settings file as it stands.
   TWindowRig& Start() {
-    rig_ = std::make_unique<TWindowRig>(SettingsPath());
+    rig_ = std::make_unique<TWindowRig>(Folder());
     rig_->CorvelFm.show();
     return *rig_;
   }
@@ -472,7 +473,7 @@ class WindowTest : public QObject {
 
   void SaveSettingsFailureReachesTheErrorBox() {
     const std::string path = folder_.filePath("missing/sorvane.ini").toStdString();
-    rig_ = std::make_unique<TWindowRig>(path);
+    rig_ = std::make_unique<TWindowRig>(folder_.filePath("missing").toStdString());
     rig_->CorvelFm.show();
     rig_->CorvelFm.A_SaveOptions->trigger();
     QCOMPARE(rig_->dialogs.shown.size(), std::size_t(1));
