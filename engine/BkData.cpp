@@ -246,8 +246,11 @@ bool TBkDataMod::BackupDB(const std::string& db, const std::string& folder, bool
 
   try {
     OpenQuery("SHOW TABLES FROM " + db);
-  } catch (const std::exception&) {
-    ui_.ShowMessage("Database" + db + " does not exist.");
+  } catch (const std::exception& failure) {
+    // A server that cannot be reached says nothing about the database.
+    const auto* databaseError = dynamic_cast<const EDatabaseError*>(&failure);
+    ui_.ShowMessage(databaseError && databaseError->FromClientLibrary() ? FailureText(failure, " while BackupDB")
+                                                                        : "Database" + db + " does not exist.");
     return false;
   }
   std::vector<std::string> tables;

@@ -6,6 +6,10 @@
 #       and remove its folder; exits with COMMAND's status.
 #   scripts/sandbox-server.sh start [--fixture FILE.sql]...   start one and leave it running
 #   scripts/sandbox-server.sh stop                             stop the one that start left
+#   scripts/sandbox-server.sh kill                             inside COMMAND: kill the run's server
+#       at once (SIGKILL, as a crash would) and wait until its port is closed
+#   scripts/sandbox-server.sh restart                          inside COMMAND: start the run's
+#       server again on its data folder and wait until it answers (its pid: server.pid)
 #
 # COMMAND sees SORVANE_SANDBOX_DIR (the server's folder: data/, sock, error.log,
 # general.log) and SORVANE_SANDBOX_PID. Root logs in over TCP with an empty password.
@@ -50,6 +54,13 @@ start_server() {
     --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 \
     || { cat "$dir/install.log" >&2; die "mariadb-install-db failed"; }
 
+  launch_server "$dir" "$user"
+  echo "$dir"
+}
+
+# Starts mariadbd on the folder's data and waits until it answers; its pid goes to server.pid.
+launch_server() {
+  local dir=$1 user=$2
   mariadbd --no-defaults --datadir="$dir/data" --user="$user" \
     --port="$PORT" --bind-address="$HOST" --socket="$dir/sock" --pid-file="$dir/pid" \
     --log-error="$dir/error.log" --secure-file-priv= \
@@ -62,7 +73,6 @@ start_server() {
   local i
   for i in $(seq 1 120); do
     if client -e 'SELECT 1' >/dev/null 2>&1; then
-      echo "$dir"
       return 0
     fi
     kill -0 "$pid" 2>/dev/null || { cat "$dir/error.log" >&2; die "the server stopped while starting"; }
@@ -136,13 +146,26 @@ case $cmd in
     echo "sandbox server running on $HOST:$PORT, folder $dir"
     echo "export SORVANE_SANDBOX_DIR=$dir SORVANE_SANDBOX_PID=$(cat "$dir/server.pid")"
     ;;
+  kill)
+    [ -n "${SORVANE_SANDBOX_DIR:-}" ] || die "kill works inside '$0 run -- COMMAND' only"
+    pid=$(cat "$SORVANE_SANDBOX_DIR/server.pid")
+    kill -9 "$pid" 2>/dev/null || true
+    # The port closes as the process dies, also while it waits to be reaped.
+    for _ in $(seq 1 120); do port_in_use || exit 0; sleep 0.05; done
+    die "the server did not go away"
+    ;;
+  restart)
+    [ -n "${SORVANE_SANDBOX_DIR:-}" ] || die "restart works inside '$0 run -- COMMAND' only"
+    port_in_use && die "the server of $SORVANE_SANDBOX_DIR still answers on $HOST:$PORT"
+    launch_server "$SORVANE_SANDBOX_DIR" "$(server_user)"
+    ;;
   stop)
     [ -f "$STATE_FILE" ] || die "no server started by '$0 start'"
     stop_server "$(cat "$STATE_FILE")"
     rm -f "$STATE_FILE"
     ;;
   *)
-    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -61,7 +61,7 @@ void TDbQuery::Open() {
 
   TOpenOutcome outcome = transaction_->OpenStatement(text);
   // A statement without a result set ran once and leaves the query open and empty.
-  if (!outcome.rowsReturned && !outcome.error.empty()) throw EDatabaseError(outcome.error);
+  if (!outcome.rowsReturned && !outcome.error.empty()) throw EDatabaseError(outcome.error, outcome.errorNumber);
   result_ = outcome.rowsReturned ? std::move(outcome.result) : TDbResult();
   for (std::size_t i = 0; i < result_.columns.size(); ++i) fields_.emplace_back(*this, i);
   active_ = true;

@@ -77,7 +77,7 @@ void TDbTransact::Connect() {
   const std::string statement = "CONNECT " + settings_.database;
   if (!link->Connect(settings_)) {
     MonitorReport(statement, "Server connection error", true);
-    throw EDatabaseError(ClientMessage(link->ErrorText()));
+    throw EDatabaseError(ClientMessage(link->ErrorText()), link->ErrorNumber());
   }
   MonitorReport(statement, std::string(), false);
   link_ = std::move(link);
@@ -123,6 +123,7 @@ TDbTransact::TRun TDbTransact::Run(const std::string& text) {
     run.affectedRows = link_->AffectedRows();
   } else {
     run.error = ClientMessage(link_->ErrorText());
+    run.errorNumber = link_->ErrorNumber();
   }
   return run;
 }
@@ -130,7 +131,7 @@ TDbTransact::TRun TDbTransact::Run(const std::string& text) {
 TDbTransact::TRun TDbTransact::RunReported(const std::string& text) {
   TRun run = Run(PrepareStatementText(text));
   MonitorReport(text, run.error, !run.ok);
-  if (!run.ok) throw EDatabaseError(run.error);
+  if (!run.ok) throw EDatabaseError(run.error, run.errorNumber);
   return run;
 }
 
@@ -172,6 +173,7 @@ TOpenOutcome TDbTransact::OpenStatement(const std::string& reportText) {
   TOpenOutcome outcome;
   outcome.rowsReturned = run.ok && run.result && !run.result->columns.empty();
   outcome.error = run.error;
+  outcome.errorNumber = run.errorNumber;
   if (run.result) outcome.result = std::move(*run.result);
   MonitorReport(reportText, outcome.error, !outcome.rowsReturned);
   return outcome;

@@ -19,6 +19,7 @@ struct TOpenOutcome {
   bool rowsReturned = false;  // a result with at least one column came back
   TDbResult result;
   std::string error;          // the client library's message, trimmed; empty after a success
+  unsigned errorNumber = 0;   // and its number
 };
 
 class TDbTransact {
@@ -76,6 +77,7 @@ class TDbTransact {
     std::optional<TDbResult> result;
     std::uint64_t affectedRows = 0;
     std::string error;
+    unsigned errorNumber = 0;
   };
 
   void RequireConnected() const;
