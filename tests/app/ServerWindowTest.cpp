@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "tests/app/AppServerFixture.h"
 #include "tests/app/TestFiles.h"
 #include "tests/app/WindowRig.h"
 
@@ -23,6 +24,7 @@ class ServerWindowTest : public QObject {
 
  private:
   QTemporaryDir folder_;
+  TAppServerFixture server_;
   std::unique_ptr<TWindowRig> rig_;
 
   std::string Folder() const { return folder_.path().toStdString(); }
@@ -40,17 +42,6 @@ class ServerWindowTest : public QObject {
   }
 
   QString Monitor() const { return rig_->CorvelFm.Memo1->toPlainText(); }
-
-  // A folder that the server, running under its own account, can write its files into.
-  std::string ServerWritableFolder(const char* name) {
-    std::filesystem::permissions(folder_.path().toStdString(), std::filesystem::perms::owner_all |
-                                                                   std::filesystem::perms::group_exec |
-                                                                   std::filesystem::perms::others_exec);
-    const std::string path = folder_.filePath(name).toStdString();
-    std::filesystem::create_directories(path);
-    std::filesystem::permissions(path, std::filesystem::perms::all);
-    return path;
-  }
 
   // The rows of the console's query, as the grid shows them.
   QStringList GridColumn(const char* sql) {
@@ -70,6 +61,7 @@ class ServerWindowTest : public QObject {
 
  private slots:
   void initTestCase() {
+    server_.Start();
     TWindowRig& rig = Connected();
     rig.BkDataMod.RunSql(
         "DROP DATABASE IF EXISTS apptest_a;\r\nDROP DATABASE IF EXISTS apptest_b;\r\n"
@@ -148,7 +140,7 @@ class ServerWindowTest : public QObject {
 
   void FolderBackupRunsForEachCheckedDatabase() {
     TWindowRig& rig = Connected();
-    const std::string root = ServerWritableFolder("backups");
+    const std::string root = server_.Folder("backups");
     rig.CorvelFm.DirectoryEd->setText(QString::fromStdString(root));
     rig.InsertDatabase(1, "apptest_gone");
     rig.Check({"apptest_a", "apptest_gone", "apptest_c"});
@@ -177,7 +169,7 @@ class ServerWindowTest : public QObject {
     rig.CorvelFm.HostEd->setText("localhost");
     rig.CorvelFm.A_Connect->trigger();
     rig.CorvelFm.ChkSingle->setChecked(true);
-    const std::string archive = ServerWritableFolder("archives") + "/apptest_a";
+    const std::string archive = server_.Folder("archives") + "/apptest_a";
     rig.Check({"apptest_a"});
     rig.dialogs.fileAnswers = {archive};
     rig.CorvelFm.A_Backup->trigger();

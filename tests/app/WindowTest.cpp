@@ -1,12 +1,14 @@
 // The main window without a server: layout, actions, panel toggle, machine identity, the
 // working folder question, and the commands' paths that end before the engine is called.
 #include <QMenuBar>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
 
 #include "app/DefaultErrorBox.h"
+#include "app/FormAbout.h"
 #include "app/FileListBox.h"
 #include "app/MachineIdentity.h"
 #include "app/ProgramPaths.h"
@@ -480,6 +482,89 @@ class WindowTest : public QObject {
     QCOMPARE(rig_->dialogs.shown.front().kind, std::string("application error"));
     QCOMPARE(rig_->dialogs.shown.front().text, "Unable to write to " + path + ".");
     QVERIFY(rig_->CorvelFm.isVisible());
+  }
+
+  void InstallModeShowsTheLoginAreaAloneAndNoMenu() {
+    WriteText(SettingsPath(), "[General]\nPromode=1\nhost=db.example\n");
+    rig_ = std::make_unique<TWindowRig>(Folder(), TStartMode::Install);
+    TCorvelFm& w = rig_->CorvelFm;
+    w.EnterInstallMode();
+    // The first box comes before the window shows.
+    QCOMPARE(rig_->dialogs.shown.size(), std::size_t(1));
+    QCOMPARE(rig_->dialogs.shown[0].kind, std::string("Information"));
+    QCOMPARE(rig_->dialogs.shown[0].text, std::string("You need to connect the SQL server to install the databases."));
+    w.show();
+    QVERIFY(w.FInstallMode);
+    QCOMPARE(w.centralWidget()->size(), QSize(208, 120));
+    QVERIFY(w.Panel1->isHidden());  // Promode does not bring the console back
+    QVERIFY(w.Panel3->isHidden());
+    QVERIFY(w.Button1->isVisible() && w.Button3->isVisible() && w.PwdEd->isVisible());
+    for (QAction* top : w.menuBar()->actions()) QVERIFY2(!top->isVisible(), qPrintable(top->text()));
+    QCOMPARE(w.HostEd->text(), QStringLiteral("db.example"));
+    QVERIFY(!w.Timer1.isActive());
+    QCOMPARE(rig_->dialogs.shown.size(), std::size_t(1));
+  }
+
+  void InstallFilesLieInTheProgramsFolder_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("leading separator") << "/opt/sorvane" << "/data/shop.zip" << "/opt/sorvane/data/shop.zip";
+    QTest::newRow("no leading separator") << "/opt/sorvane" << "data/shop.zip" << "/opt/sorvane/data/shop.zip";
+    QTest::newRow("root folder") << "/" << "/shop.zip" << "/shop.zip";
+  }
+  void InstallFilesLieInTheProgramsFolder() {
+    QFETCH(QString, folder);
+    QFETCH(QString, value);
+    QFETCH(QString, path);
+    QCOMPARE(QString::fromStdString(InstallFilePath(folder.toStdString(), value.toStdString())), path);
+  }
+
+  void ContentAsksTheDesktopToOpenTheManualBesideTheProgram() {
+    TWindowRig& rig = Start();
+    rig.CorvelFm.A_HelpContent->trigger();  // there is no manual in this folder
+    QCOMPARE(rig.dialogs.shellOpened, std::vector<std::string>{Folder() + "/sorvane.chm"});
+    QVERIFY(rig.dialogs.shown.empty());
+    rig.CorvelFm.BnPanel1->click();  // the window goes on answering
+    QVERIFY(rig.CorvelFm.Panel1->isVisible());
+  }
+
+  void AboutBoxShowsItsDesignAndClosesOnEscape() {
+    TWindowRig& rig = Start();
+    TFmAbout* seen = nullptr;
+    QTimer::singleShot(0, [&] {
+      seen = dynamic_cast<TFmAbout*>(QApplication::activeModalWidget());
+      if (!seen) return;
+      // Escape comes after the checks, also when one of them fails.
+      QTimer::singleShot(0, seen, [box = seen] { QTest::keyClick(box, Qt::Key_Escape); });
+      QCOMPARE(seen->windowTitle(), QStringLiteral("About"));
+      QCOMPARE(seen->size(), QSize(282, 172));
+      QVERIFY(seen->minimumSize() == seen->maximumSize());
+      QCOMPARE(seen->palette().color(QPalette::Window), QColor(192, 220, 192));
+      QCOMPARE(seen->LbName->text(), QStringLiteral("Sorvane"));
+      QCOMPARE(seen->LbVersion->text(), QStringLiteral("Version 1.1"));
+      QCOMPARE(seen->LbCopyright->text(), QString::fromUtf8(kCopyrightNotice));
+      QCOMPARE(seen->LbCopyright->x() + seen->LbCopyright->width(), 221);
+      QCOMPARE(seen->LbWeb->cursor().shape(), Qt::PointingHandCursor);
+      QVERIFY(seen->LbWeb->font().underline());
+      QCOMPARE(seen->Button1->text(), QStringLiteral("&OK"));
+      QCOMPARE(seen->Button1->geometry(), QRect(104, 136, 75, 25));
+      QTest::mouseClick(seen->LbWeb, Qt::LeftButton);
+      QVERIFY(seen->isVisible());  // the link leaves the box open
+    });
+    rig.CorvelFm.A_About->trigger();
+    QVERIFY(seen);
+    QCOMPARE(rig.dialogs.shellOpened, std::vector<std::string>{kWebAddress});
+    QVERIFY(!rig.CorvelFm.findChild<QDialog*>(QStringLiteral("FmAbout")));  // gone once closed
+
+    TFmAbout* second = nullptr;
+    QTimer::singleShot(0, [&] {
+      second = dynamic_cast<TFmAbout*>(QApplication::activeModalWidget());
+      if (second) second->Button1->click();
+    });
+    rig.CorvelFm.A_About->trigger();
+    QVERIFY(second);
+    QVERIFY(rig.dialogs.shown.empty());
   }
 
   void CloseButtonClosesTheWindow() {
