@@ -36,6 +36,16 @@ class InstallModeTest : public QObject {
     return *rig_;
   }
 
+  // The window with the second database to install, after a Connect with a wrong password whose
+  // retry question got `retry` as its answer.
+  TWindowRig& RefusedOnce(bool retry) {
+    TWindowRig& rig = StartInstall("localhost", "[Install]\ndb2=apptest_inst_b\ndbfile2=/data/two.zip\n");
+    rig.CorvelFm.PwdEd->setText("wrong");
+    rig.dialogs.confirmAnswers = {retry};
+    rig.CorvelFm.A_Connect->trigger();
+    return rig;
+  }
+
   // Every box shown so far, as its kind and text.
   std::vector<std::string> Boxes() const {
     std::vector<std::string> boxes;
@@ -128,10 +138,7 @@ class InstallModeTest : public QObject {
   }
 
   void RefusedConnectionRetriedThenInstallsOnce() {
-    TWindowRig& rig = StartInstall("localhost", "[Install]\ndb2=apptest_inst_b\ndbfile2=/data/two.zip\n");
-    rig.CorvelFm.PwdEd->setText("wrong");
-    rig.dialogs.confirmAnswers = {true};
-    rig.CorvelFm.A_Connect->trigger();
+    TWindowRig& rig = RefusedOnce(true);
     QCOMPARE(Boxes(), (std::vector<std::string>{kFirstInfo, kRetry}));
     QVERIFY(rig.CorvelFm.isVisible());
 
@@ -143,10 +150,7 @@ class InstallModeTest : public QObject {
   }
 
   void RefusedConnectionAnsweredNoEnds() {
-    TWindowRig& rig = StartInstall("localhost", "[Install]\ndb2=apptest_inst_b\ndbfile2=/data/two.zip\n");
-    rig.CorvelFm.PwdEd->setText("wrong");
-    rig.dialogs.confirmAnswers = {false};
-    rig.CorvelFm.A_Connect->trigger();
+    TWindowRig& rig = RefusedOnce(false);
     QCOMPARE(Boxes(), (std::vector<std::string>{kFirstInfo, kRetry,
                                                 "Information: You may need to create the database after you work "
                                                 "out how to connect to the SQL server."}));
