@@ -428,6 +428,7 @@ bool TBkDataMod::RestoreDbFromFile(const std::string& db, const std::string& arc
                                    const std::string& workFolder) {
   bool restored = false;
   std::vector<std::string> fileNames;
+  std::vector<std::string> skipped;
   if (!ClearWorkFolder(workFolder)) return false;
   try {
     CreateFolderPath(workFolder);
@@ -437,12 +438,18 @@ bool TBkDataMod::RestoreDbFromFile(const std::string& db, const std::string& arc
   {
     THourglass hourglass(ui_);
     try {
-      UnpackBackupArchive(archiveFile, workFolder);
+      skipped = UnpackBackupArchive(archiveFile, workFolder);
       restored = true;
       fileNames = TableFilesIn(workFolder);
     } catch (const std::exception& failure) {
       ui_.ShowMessage(FailureText(failure, " while expanding tables."));
     }
+  }
+  // A restore drops the database first: without every file of the backup it would lose tables.
+  if (restored && !skipped.empty()) {
+    ui_.ShowMessage("The archive " + archiveFile + " is damaged: " + CommaJoin(skipped) +
+                    " could not be extracted from it. The database " + db + " was left as it was.");
+    restored = false;
   }
   if (restored) restored = RestoreDB(db, workFolder, fileNames);
   RemoveWorkFolder(workFolder);

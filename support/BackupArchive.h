@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "support/Failure.h"
 
@@ -20,7 +21,9 @@ class EArchiveError : public Failure {
 void PackBackupFolder(const std::string& archive, const std::string& folder);
 
 // Extracts every entry of `archive` into `folder` under its bare name, replacing files of
-// that name. An entry that cannot be extracted is skipped and leaves nothing behind.
-void UnpackBackupArchive(const std::string& archive, const std::string& folder);
+// that name. An entry that cannot be extracted is skipped and leaves nothing behind; gives the
+// names of those entries (damaged, or not writable here), none when every file came out.
+// Entries that are no files (folders, links) are left out and not named.
+std::vector<std::string> UnpackBackupArchive(const std::string& archive, const std::string& folder);
 
 }  // namespace sorvane

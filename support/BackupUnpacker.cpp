@@ -76,45 +76,53 @@ bool SetLastWrite(const std::string& path, std::time_t lastWrite) {
   return !error;
 }
 
-// Writes entry `index` as a complete file, with its time and attributes, under `finalPath`.
-void ExtractInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, const std::string& folder,
+// Writes entry `index` as a complete file, with its time and attributes, under `finalPath`;
+// false when it could not. A link is left out.
+bool ExtractInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, const std::string& folder,
                  const std::string& finalPath, std::vector<char>& buffer) {
   zip_uint8_t hostSystem = 0;
   zip_uint32_t external = 0;
   if (zip_file_get_external_attributes(archive, index, 0, &hostSystem, &external) != 0 ||
       platform::IsLinkEntry(hostSystem, external)) {
-    return;
+    return true;
   }
   std::string partPath;
   TFileHandle out = CreatePartFile(folder, partPath);
-  if (!out) return;
+  if (!out) return false;
   const bool copied = CopyEntryData(archive, index, stat.size, out.get(), buffer);
   const bool closed = std::fclose(out.release()) == 0;
   std::error_code error;
   if (copied && closed && SetLastWrite(partPath, stat.mtime) &&
       platform::ApplyExternalAttributes(partPath, hostSystem, external)) {
     std::filesystem::rename(partPath, finalPath, error);
-    if (!error) return;
+    if (!error) return true;
   }
   std::filesystem::remove(partPath, error);
+  return false;
 }
 
 }  // namespace
 
-void UnpackBackupArchive(const std::string& archivePath, const std::string& folderPath) {
+std::vector<std::string> UnpackBackupArchive(const std::string& archivePath, const std::string& folderPath) {
   if (!FolderExists(folderPath)) throw EArchiveError("The folder " + folderPath + " does not exist");
   TZipArchive archive = OpenZipArchive(archivePath, ZIP_RDONLY);
   const std::string folder = RemoveTrailingSeparator(folderPath) + kPathSeparator;
   std::vector<char> buffer(kCopyBytes);
+  std::vector<std::string> skipped;
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t stat;
-    if (zip_stat_index(archive.get(), index, 0, &stat) != 0) continue;
+    if (zip_stat_index(archive.get(), index, 0, &stat) != 0) {
+      skipped.push_back("entry " + std::to_string(i + 1));
+      continue;
+    }
     const std::string name = BareName(stat.name);
-    // A failing entry is skipped without a word: the restore takes what could be extracted.
-    if (IsFileName(name)) ExtractInto(archive.get(), index, stat, folder, folder + name, buffer);
+    // A failing entry is skipped and the others go on; the caller decides what a gap means.
+    if (IsFileName(name) && !ExtractInto(archive.get(), index, stat, folder, folder + name, buffer))
+      skipped.push_back(name);
   }
+  return skipped;
 }
 
 }  // namespace sorvane

@@ -26,12 +26,17 @@ int RunArchiveOperation(const char* command, TArchiveOperation operation, const 
   }
 }
 
+// The entries that came out stay; the ones that did not are named and make the run fail.
+void UnpackEveryEntry(const std::string& archive, const std::string& folder) {
+  std::string skipped;
+  for (const auto& name : UnpackBackupArchive(archive, folder)) skipped += (skipped.empty() ? "" : ", ") + name;
+  if (!skipped.empty()) throw EArchiveError("Unable to extract " + skipped + " from archive " + archive);
+}
+
 }  // namespace
 
 int RunPack(const std::vector<std::string>& args) { return RunArchiveOperation("pack", PackBackupFolder, args); }
 
-int RunUnpack(const std::vector<std::string>& args) {
-  return RunArchiveOperation("unpack", UnpackBackupArchive, args);
-}
+int RunUnpack(const std::vector<std::string>& args) { return RunArchiveOperation("unpack", UnpackEveryEntry, args); }
 
 }  // namespace sorvane::tool

@@ -361,7 +361,7 @@ TEST_F(BackupArchive, ACorruptEntryIsSkippedAndLeavesNothingBehind) {
   WriteBytes(archive_, bytes);
   WriteBytes(out_ + "/b.frm", "the file from before");
 
-  UnpackBackupArchive(archive_, out_);
+  EXPECT_EQ(UnpackBackupArchive(archive_, out_), std::vector<std::string>{"b.frm"});
 
   EXPECT_EQ(FolderNames(out_), (std::vector<std::string>{"a.frm", "b.frm", "c.frm"}));
   EXPECT_EQ(ReadBytes(out_ + "/a.frm"), ReadBytes(work_ + "/a.frm"));
@@ -371,16 +371,19 @@ TEST_F(BackupArchive, ACorruptEntryIsSkippedAndLeavesNothingBehind) {
 
 TEST_F(BackupArchive, ATruncatedArchiveFailsToOpen) {
   WriteBytes(work_ + "/t1.frm", TextRows(100000, 22));
+  WriteBytes(work_ + "/t1.MYD", RandomBytes(50000, 7));
   PackBackupFolder(archive_, work_);
   const std::string bytes = ReadBytes(archive_);
-  WriteBytes(archive_, bytes.substr(0, bytes.size() / 2));
-  try {
-    UnpackBackupArchive(archive_, out_);
-    ADD_FAILURE() << "a truncated archive opened";
-  } catch (const EArchiveError& failure) {
-    EXPECT_EQ(failure.Message(), "Unable to open archive " + archive_ + ": Not a zip archive");
+  for (int tenth = 1; tenth <= 9; ++tenth) {
+    WriteBytes(archive_, bytes.substr(0, bytes.size() * tenth / 10));
+    try {
+      UnpackBackupArchive(archive_, out_);
+      ADD_FAILURE() << "an archive cut at " << tenth * 10 << "% opened";
+    } catch (const EArchiveError& failure) {
+      EXPECT_EQ(failure.Message(), "Unable to open archive " + archive_ + ": Not a zip archive");
+    }
+    EXPECT_TRUE(FolderNames(out_).empty());
   }
-  EXPECT_TRUE(FolderNames(out_).empty());
 }
 
 }  // namespace

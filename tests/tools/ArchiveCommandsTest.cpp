@@ -39,6 +39,18 @@ TEST(ArchiveCommands, PackAndUnpackRoundTripAndReportFailures) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.output.find("EArchiveError--Unable to open archive"), std::string::npos) << missing.output;
 
+  // A damaged entry is named and fails the run.
+  std::string bytes = ReadBytes(archive);
+  const auto stored = bytes.find("table definition");
+  ASSERT_NE(stored, std::string::npos);
+  bytes[stored] ^= 0x20;
+  WriteBytes(archive, bytes);
+  std::filesystem::remove(scratch / "out/t1.frm");
+  const auto damaged = RunTool("unpack " + Quoted(archive) + " " + Quoted(scratch / "out"));
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_EQ(damaged.output, "EArchiveError--Unable to extract t1.frm from archive " + archive + "\n");
+  EXPECT_FALSE(std::filesystem::exists(scratch / "out/t1.frm"));
+
   EXPECT_EQ(RunTool("pack " + Quoted(archive)).status, 2);
 }
 
