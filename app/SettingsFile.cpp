@@ -20,8 +20,13 @@ namespace {
 constexpr std::size_t kMaxValueLength = 2047;
 
 // SimpleIni keeps a comment only in front of a section or key, so comments at the end of the
-// file ride on this section while the file is held, and the section is cut off again on writing.
-const std::string kTrailerSection = "[\x01trailing lines]";
+// file ride on a section of our own while the file is held, and that section is cut off again on
+// writing. Its name is one the file does not hold, so that no line of the file is taken for it.
+std::string TrailerSectionFor(const std::string& text) {
+  std::string name = "\x01trailing lines";
+  while (text.find(name) != std::string::npos) name += '\x01';
+  return "[" + name + "]";
+}
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -31,8 +36,8 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 // Sections added since loading follow the trailer; only its own line goes.
-std::string WithoutTrailerSection(std::string text) {
-  const auto trailer = text.find(kTrailerSection);
+std::string WithoutTrailerSection(std::string text, const std::string& trailerSection) {
+  const auto trailer = text.find(trailerSection);
   if (trailer != std::string::npos) text.erase(trailer, text.find('\n', trailer) - trailer + 1);
   const std::string newline = SI_NEWLINE_A;
   while (text.ends_with(newline + newline)) text.resize(text.size() - newline.size());
@@ -62,6 +67,7 @@ void WriteWholeFile(const std::string& path, const std::string& text) {
 
 struct TSettingsFile::TIni {
   CSimpleIniA ini;
+  std::string trailerSection;
 };
 
 std::optional<int> IntegerOfText(const std::string& text) {
@@ -87,7 +93,9 @@ std::optional<int> IntegerOfText(const std::string& text) {
 
 TSettingsFile::TSettingsFile(std::string path) : path_(std::move(path)), ini_(std::make_unique<TIni>()) {
   ini_->ini.SetSpaces(false);
-  if (ini_->ini.LoadData(ReadWholeFile(path_) + "\n" + kTrailerSection + "\n") < 0) ini_->ini.Reset();
+  const std::string text = ReadWholeFile(path_);
+  ini_->trailerSection = TrailerSectionFor(text);
+  if (ini_->ini.LoadData(text + "\n" + ini_->trailerSection + "\n") < 0) ini_->ini.Reset();
 }
 
 TSettingsFile::~TSettingsFile() = default;
@@ -112,7 +120,7 @@ void TSettingsFile::WriteString(const std::string& section, const std::string& k
     throw Failure("EIniFileException", "Unable to write to " + path_);
   std::string text;
   if (ini_->ini.Save(text) < 0) throw Failure("EIniFileException", "Unable to write to " + path_);
-  WriteWholeFile(path_, WithoutTrailerSection(text));
+  WriteWholeFile(path_, WithoutTrailerSection(text, ini_->trailerSection));
 }
 
 void TSettingsFile::WriteBool(const std::string& section, const std::string& key, bool value) {

@@ -3,6 +3,28 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 find_package(PkgConfig REQUIRED)
 
+# AddressSanitizer and UndefinedBehaviorSanitizer on every target: any report ends the program
+# with a failure, so a test run fails on it (scripts/test.sh builds this in build-asan).
+option(SORVANE_SANITIZE "Build every target with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(SORVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+  # GCC's instrumentation makes it warn of uninitialised members inside libstdc++ (std::regex)
+  # that the ordinary build compiles without a word; the ordinary build keeps that warning.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+endif()
+
+# libFuzzer targets (tests/fuzz, scripts/fuzz.sh); needs clang. Every library is instrumented for
+# coverage and built with the same sanitizers, and only the fuzz targets bring libFuzzer's main.
+option(SORVANE_FUZZ "Build the libFuzzer targets of tests/fuzz (clang only)" OFF)
+if(SORVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "SORVANE_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 function(sorvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(SORVANE_WERROR)
@@ -53,4 +75,12 @@ function(sorvane_qt_test name)
   sorvane_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endfunction()
+
+# sorvane_fuzz_target(NAME SOURCES file... [DEPENDS target...])
+# A libFuzzer program; its seed corpus lies in tests/fuzz/corpus/NAME.
+function(sorvane_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  sorvane_program(${name} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

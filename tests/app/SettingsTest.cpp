@@ -127,6 +127,18 @@ class SettingsTest : public QObject {
     QCOMPARE(ReadText(Path()), text);
   }
 
+  // The reader's own bookkeeping section must not swallow a line of the file that looks like it.
+  void SaveKeepsAnyLineOfTheFileAsItWas() {
+    const std::string odd = "[\x01trailing lines]\ndbname=shop\nSingle[\x01trailing lines]=2\n";
+    WriteText(Path(), "[General]\nhost=h\n" + odd + "; the end\n");
+    QCOMPARE(ReadSettings(Path(), "").dbName, std::string());
+    WriteSettings(Path(), {.host = "h", .login = "l", .savePath = "/s", .singleBkFile = false, .password = ""});
+    const std::string text = ReadText(Path());
+    QVERIFY2(text.find(odd) != std::string::npos, text.c_str());
+    QVERIFY2(text.ends_with("; the end\n"), text.c_str());
+    QCOMPARE(ReadSettings(Path(), "").dbName, std::string());
+  }
+
   void SavedPasswordIsEncipheredAndReadsBack() {
     WriteSettings(Path(), {.host = "h", .login = "l", .savePath = "/s", .singleBkFile = false, .password = "s3cret"});
     const std::string text = ReadText(Path());

@@ -1,0 +1,2 @@
+SELECT 'a\\';x', "it's;"	FROM		t ; -- note
+éÿ;

@@ -1,0 +1,4 @@
+USE shop;;
+SELECT 1 /* a; b */;
+SELECT `a;b` FROM t;
+SELECT 'unclosed;

@@ -1,0 +1,1 @@
+SELECT * FROM `shop`.`orders`, (SELECT 1) AS d, DUAL, items WHERE a = "b: %c"
