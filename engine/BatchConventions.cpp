@@ -49,8 +49,29 @@ std::optional<std::string> UnsafePiece(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<std::string> Refusal(std::string_view what, std::string_view text) {
-  const auto piece = UnsafePiece(text);
+// A name is also a folder or file name of a backup, a dot would qualify it, and a query opened
+// on it would take ":" for a parameter and "%" for a macro.
+std::optional<std::string> UnsafeNamePiece(std::string_view name) {
+  for (const char c : name) {
+    if (c == '.') return "a dot";
+    if (c == '/' || c == kPathSeparator || c == ':' || c == '%') return "\"" + std::string(1, c) + "\"";
+  }
+  return UnsafePiece(name);
+}
+
+// What CommaJoin would quote: it cannot stand unquoted on its own.
+std::optional<std::string> ListOnlyPiece(std::string_view name) {
+  for (const char c : name) {
+    if (c == ' ') return "a blank";
+    if (c == ',') return "a comma";
+  }
+  return UnsafeNamePiece(name);
+}
+
+using TPieceFinder = std::optional<std::string> (*)(std::string_view);
+
+std::optional<std::string> Refusal(std::string_view what, std::string_view text, TPieceFinder unsafePiece) {
+  const auto piece = unsafePiece(text);
   if (!piece) return std::nullopt;
   return "The " + std::string(what) + " \"" + std::string(text) + "\" holds " + *piece +
          ", which would change the statements sent to the server. Nothing was sent.";
@@ -80,11 +101,17 @@ std::string FailureText(const std::exception& failure, std::string_view suffix) 
 }
 
 std::optional<std::string> RefusalOfDatabaseName(std::string_view name) {
-  return Refusal("database name", name);
+  return Refusal("database name", name, UnsafeNamePiece);
 }
 
-std::optional<std::string> RefusalOfTableName(std::string_view name) { return Refusal("table name", name); }
+std::optional<std::string> RefusalOfTableName(std::string_view name) {
+  return Refusal("table name", name, UnsafeNamePiece);
+}
 
-std::optional<std::string> RefusalOfFolder(std::string_view folder) { return Refusal("folder", folder); }
+std::optional<std::string> RefusalOfLoneTableName(std::string_view name) {
+  return Refusal("table name", name, ListOnlyPiece);
+}
+
+std::optional<std::string> RefusalOfFolder(std::string_view folder) { return Refusal("folder", folder, UnsafePiece); }
 
 }  // namespace sorvane

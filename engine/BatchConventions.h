@@ -20,9 +20,14 @@ std::string SqlFolderPath(std::string_view folder);
 std::string FailureText(const std::exception& failure, std::string_view suffix = {});
 
 // What a name or folder may not hold, since it goes into a statement as it stands.
-// Gives the message to show when the text would change what the statement means.
+// Gives the message to show when the text would change what the statement means. A name holds
+// no dot either (it would name another database's table), no path separator (it becomes part of
+// a folder or file name), and no ":" or "%" (a query would read a parameter or a macro there).
 std::optional<std::string> RefusalOfDatabaseName(std::string_view name);
 std::optional<std::string> RefusalOfTableName(std::string_view name);
 std::optional<std::string> RefusalOfFolder(std::string_view folder);
+// A table name that stands alone in a statement, outside a list that CommaJoin quotes: it may
+// hold nothing that CommaJoin would quote either.
+std::optional<std::string> RefusalOfLoneTableName(std::string_view name);
 
 }  // namespace sorvane

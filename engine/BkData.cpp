@@ -64,9 +64,12 @@ bool AnythingAt(const std::string& path) {
 
 bool IsReadableFile(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
 
-std::optional<std::string> RefusalOfTables(const std::vector<std::string>& tables) {
+using TNameRule = std::optional<std::string> (*)(std::string_view);
+
+std::optional<std::string> RefusalOfTables(const std::vector<std::string>& tables,
+                                           TNameRule refusalOfName = RefusalOfTableName) {
   for (const auto& table : tables)
-    if (auto refusal = RefusalOfTableName(table)) return refusal;
+    if (auto refusal = refusalOfName(table)) return refusal;
   return std::nullopt;
 }
 
@@ -277,6 +280,10 @@ bool TBkDataMod::ExportTables(const std::string& db, const std::vector<std::stri
                               const std::string& target, const std::string& sqlFolder) {
   const std::string suffix = " while BackupDB";
   const std::vector<std::string> release = {"UNLOCK TABLES", "COMMIT"};
+  if (auto refusal = RefusalOfTables(tables, RefusalOfLoneTableName)) {
+    ui_.ShowMessage(*refusal);
+    return false;
+  }
   std::vector<TTableDefinition> definitions;
   try {
     // The definitions are read under the same locks as the rows.
@@ -357,6 +364,10 @@ bool TBkDataMod::RestoreDB(const std::string& db, const std::string& folder,
 
 bool TBkDataMod::ImportTables(const std::string& db, const std::vector<std::string>& tables,
                               const std::string& source, const std::string& sqlSource) {
+  if (auto refusal = RefusalOfTables(tables, RefusalOfLoneTableName)) {
+    ui_.ShowMessage(*refusal);
+    return false;
+  }
   std::vector<TTableDefinition> definitions;
   for (const auto& table : tables) {
     const std::string definitionFile = source + table + ".sql";
@@ -367,6 +378,11 @@ bool TBkDataMod::ImportTables(const std::string& db, const std::vector<std::stri
       return false;
     }
     TTableDefinition d{table, DefinitionOfFileText(ReadWholeFile(definitionFile)), false};
+    if (!DefinitionCreates(d.definition, table)) {
+      ui_.ShowMessage("The definition file " + definitionFile + " does not define the table " + table +
+                      ". The database " + db + " was left as it was.");
+      return false;
+    }
     d.isView = IsViewDefinition(d.definition);
     if (!d.isView && !IsReadableFile(dataFile)) {
       ui_.ShowMessage("The data file " + dataFile + " is missing or cannot be read. The database " + db +

@@ -12,6 +12,10 @@ namespace sorvane {
 
 namespace {
 
+// The start of a CREATE TABLE or CREATE … VIEW statement, whatever algorithm, definer and security.
+constexpr char kCreatePrefix[] =
+    R"(^\s*CREATE\s+(OR\s+REPLACE\s+)?(ALGORITHM\s*=\s*\w+\s+)?(DEFINER\s*=\s*\S+\s+)?(SQL\s+SECURITY\s+\w+\s+)?)";
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Blanks inside `quoted names` that the statement preparation would fold: any but a single blank.
@@ -39,10 +43,14 @@ void AddStatementLines(std::vector<std::string>& lines, const std::string& state
 }  // namespace
 
 bool IsViewDefinition(std::string_view definition) {
-  static const std::regex view(
-      R"(^\s*CREATE\s+(OR\s+REPLACE\s+)?(ALGORITHM\s*=\s*\w+\s+)?(DEFINER\s*=\s*\S+\s+)?(SQL\s+SECURITY\s+\w+\s+)?VIEW\s)",
-      std::regex::icase);
+  static const std::regex view(std::string(kCreatePrefix) + R"(VIEW\s)", std::regex::icase);
   return std::regex_search(definition.begin(), definition.end(), view);
+}
+
+bool DefinitionCreates(std::string_view definition, std::string_view table) {
+  static const std::regex created(std::string(kCreatePrefix) + R"((VIEW|TABLE)\s+`([^`]*)`[\s(])", std::regex::icase);
+  std::match_results<std::string_view::const_iterator> match;
+  return std::regex_search(definition.begin(), definition.end(), match, created) && match[6].str() == table;
 }
 
 std::optional<std::string> DefinitionInResult(const TDbResult& result) {

@@ -23,6 +23,10 @@ struct TTableDefinition {
 // True for a CREATE … VIEW statement, whatever algorithm, definer and security it names.
 bool IsViewDefinition(std::string_view definition);
 
+// True when the definition creates the table or view of that name, written in backquotes as
+// SHOW CREATE TABLE writes it; a definition file read back must do that and nothing else.
+bool DefinitionCreates(std::string_view definition, std::string_view table);
+
 // The definition that SHOW CREATE TABLE answered with (its second column), or nothing.
 std::optional<std::string> DefinitionInResult(const TDbResult& result);
 

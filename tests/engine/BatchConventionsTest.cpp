@@ -42,8 +42,26 @@ TEST(RefusedNames, TextsThatWouldChangeAStatementAreRefused) {
   }
 }
 
+// A name becomes part of a folder or file name, a dot would name another database's table, and
+// a query would rewrite a parameter or a macro.
+TEST(RefusedNames, NamesHoldNoDotSeparatorParameterOrMacro) {
+  for (const char* name : {"mysql.user", "..", "a/b", "../../etc", "a:b", "a%b"}) {
+    EXPECT_TRUE(RefusalOfDatabaseName(name)) << name;
+    EXPECT_TRUE(RefusalOfTableName(name)) << name;
+    EXPECT_FALSE(RefusalOfFolder(name)) << name;
+  }
+}
+
+TEST(RefusedNames, ATableNameStandingAloneHoldsNothingAListWouldQuote) {
+  for (const char* name : {"my table", "a,b", "a.b", "it's"}) EXPECT_TRUE(RefusalOfLoneTableName(name)) << name;
+  for (const char* name : {"orders", "x+y", "t$1", "Ünïcode"}) EXPECT_FALSE(RefusalOfLoneTableName(name)) << name;
+  EXPECT_EQ(*RefusalOfLoneTableName("my table"),
+            "The table name \"my table\" holds a blank, which would change the statements sent to the server. "
+            "Nothing was sent.");
+}
+
 TEST(RefusedNames, OrdinaryNamesAndFoldersPass) {
-  for (const char* name : {"shop", "orders", "my table", "a-b", "a/b", "x+y", "t$1", "Ünïcode", ""})
+  for (const char* name : {"shop", "orders", "my table", "a-b", "x+y", "t$1", "Ünïcode", ""})
     EXPECT_FALSE(RefusalOfTableName(name)) << name;
   for (const char* folder : {"c:/MySqlBackup/shop060619", "/home/u/MySqlBackup", "/tmp/tempvideodatatempvideodata/",
                              "d:/work/", "/srv/backups (old)/x"})

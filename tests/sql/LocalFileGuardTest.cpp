@@ -103,15 +103,20 @@ class LocalFileGuard : public ::testing::Test {
 
 TEST_F(LocalFileGuard, FileTheStatementDidNotNameIsRefused) {
   const fs::path secret = dir_ / "secret.txt";
+  const std::string data = (dir_ / "data.txt").string();
   struct {
     std::string statement;
+    fs::path asked;
   } cases[] = {
-      {"LOAD DATA LOCAL INFILE '" + (dir_ / "data.txt").string() + "' INTO TABLE t"},
-      {"SELECT 1"},
+      {"LOAD DATA LOCAL INFILE '" + data + "' INTO TABLE t", secret},
+      {"SELECT 1", secret},
+      // A backup's and a restore's files are the server's own to write and read: the client sends none.
+      {"SELECT * FROM t INTO OUTFILE '" + data + "' CHARACTER SET binary", data},
+      {"LOAD DATA INFILE '" + data + "' INTO TABLE t CHARACTER SET binary", data},
   };
   for (const auto& c : cases) {
     reports_.clear();
-    TFakeServer server(secret, dir_ / "record.bin");
+    TFakeServer server(c.asked, dir_ / "record.bin");
     const std::string failure = RunAgainst(server, c.statement);
     EXPECT_EQ(server.Received(), "") << c.statement;
     EXPECT_NE(failure.find("did not name"), std::string::npos) << failure;
