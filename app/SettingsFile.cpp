@@ -4,6 +4,7 @@
 #define SI_NO_CONVERSION  // values are the program's own byte strings
 #include <SimpleIni.h>
 
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -44,23 +45,53 @@ std::string WithoutTrailerSection(std::string text, const std::string& trailerSe
   return text;
 }
 
-// The stored password is only obscured, so a new settings file is for its owner's eyes.
-void WriteWholeFile(const std::string& path, const std::string& text) {
-  std::error_code error;
-  const bool existed = std::filesystem::exists(path, error);
+// Writes the text into the file at `path`, its permissions made `mode` before any text is in it.
+// Gives 0 when the file is written, otherwise the system's error number: that of opening it when
+// it could not even be opened (and nothing was created), -1 when a later step failed.
+int WriteFileWithPermissions(const std::filesystem::path& path, const std::string& text, std::filesystem::perms mode) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  bool written = static_cast<bool>(out);
-  if (written && !existed) {
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, error);
-    written = !error;
+  if (!out) return errno != 0 ? errno : EIO;
+  std::error_code error;
+  // Only a file's owner may change them: a file written in place has them already.
+  if ((std::filesystem::status(path, error).permissions() & std::filesystem::perms::mask) != mode)
+    std::filesystem::permissions(path, mode, std::filesystem::perm_options::replace, error);
+  out << text;
+  out.close();
+  return !error && !out.fail() ? 0 : -1;
+}
+
+// The file a settings path stands for: a link keeps pointing at it.
+std::filesystem::path LinkedFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  const auto target = std::filesystem::read_symlink(path, error);
+  return error ? path : path.parent_path() / target;
+}
+
+// The text goes into a file beside the settings file and replaces it only once it is whole, so a
+// full disk leaves the settings as they were; only a folder that refuses a new file to this
+// account has the settings file written in place. The stored password is only obscured, so a new
+// settings file is for its owner's eyes; an existing one keeps its permissions.
+void WriteWholeFile(const std::string& path, const std::string& text) {
+  namespace fs = std::filesystem;
+  const fs::path file = LinkedFile(path);
+  std::error_code error;
+  const fs::file_status status = fs::status(file, error);
+  const fs::perms mode =
+      fs::exists(status) ? status.permissions() & fs::perms::mask : fs::perms::owner_read | fs::perms::owner_write;
+  // A settings file that may not be written is not replaced either.
+  if (fs::exists(status) && !std::ofstream(file, std::ios::binary | std::ios::app))
+    throw Failure("EIniFileException", "Unable to write to " + path);
+  const fs::path part = file.string() + ".part";
+  errno = 0;
+  int outcome = WriteFileWithPermissions(part, text, mode);
+  if (outcome == 0) {
+    fs::rename(part, file, error);
+    if (error) outcome = -1;
   }
-  if (written) {
-    out << text;
-    out.close();
-    written = !out.fail();
-  }
-  if (!written) throw Failure("EIniFileException", "Unable to write to " + path);
+  if (outcome == -1) fs::remove(part, error);
+  if (outcome == EACCES || outcome == EPERM) outcome = WriteFileWithPermissions(file, text, mode);
+  if (outcome != 0) throw Failure("EIniFileException", "Unable to write to " + path);
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+// Saving the settings where they cannot be written: a read-only folder, a path whose parent is a
+// file, a full disk. The save says "Unable to write to" and the path, and the file keeps what it held.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/Settings.h"
+#include "tests/faults/SmallDisk.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace sorvane::testing {
+namespace {
+
+const TSavedSettings kSaved{.host = "db.example.org", .login = "keeper", .savePath = "/srv/backups/of/a/long/name",
+                            .singleBkFile = true, .password = "a password that makes the file longer"};
+// Just under a page of the small disk: saving makes it longer than one.
+const std::string kEarlier =
+    "[General]\nhost=earlier\ndbname=shop\n[Notes]\n; kept by hand\n" + std::string(3900, ';') + "\n";
+
+std::string SaveFailure(const std::string& path, const TSavedSettings& saved = kSaved) {
+  try {
+    WriteSettings(path, saved);
+  } catch (const std::exception& failure) {
+    return failure.what();
+  }
+  return "saved";
+}
+
+TEST(SettingsFolderFaults, SaveWhereNothingCanBeWrittenKeepsTheFile) {
+  TScratchFolder scratch;
+  WriteBytes(scratch / "file", "a file, not a folder");
+  EXPECT_EQ(SaveFailure(scratch / "file/sorvane.ini"), "Unable to write to " + (scratch / "file/sorvane.ini"));
+  if (!RunningAsRoot()) GTEST_SKIP() << "a read-only folder and a full disk are mounted as root";
+
+  struct {
+    const char* what;
+    bool earlierFile;
+    void (TSmallDisk::*fault)();
+  } cases[] = {
+      {"read-only folder with a settings file", true, &TSmallDisk::MakeReadOnly},
+      {"read-only folder without one", false, &TSmallDisk::MakeReadOnly},
+      {"full disk with a settings file", true, &TSmallDisk::Fill},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSmallDisk disk(scratch / "disk", 64 * 1024);
+    const std::string path = disk / "sorvane.ini";
+    if (c.earlierFile) WriteBytes(path, kEarlier);
+    (disk.*c.fault)();
+    EXPECT_EQ(SaveFailure(path), "Unable to write to " + path);
+    if (!c.earlierFile) {
+      EXPECT_FALSE(std::filesystem::exists(path));
+      continue;
+    }
+    // Keys saved before the failing one stay saved; every line kept by hand stays whole.
+    const std::string kept = ReadBytes(path);
+    EXPECT_THAT(kept, ::testing::HasSubstr("dbname=shop\n"));
+    EXPECT_THAT(kept, ::testing::HasSubstr("[Notes]\n"));
+    EXPECT_THAT(kept, ::testing::HasSubstr("; kept by hand\n" + std::string(3900, ';') + "\n"));
+  }
+}
+
+// The new settings replace the file whole: it keeps its permissions, a link to it stays a link, and
+// a folder that refuses new files to this account still has a writable settings file written.
+TEST(SettingsFolderFaults, SaveReplacesTheFileItselfAsItWas) {
+  namespace fs = std::filesystem;
+  TScratchFolder scratch;
+  fs::create_directories(scratch / "kept");
+  WriteBytes(scratch / "kept/sorvane.ini", kEarlier);
+  fs::permissions(scratch / "kept/sorvane.ini", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("kept/sorvane.ini", scratch / "sorvane.ini");
+
+  WriteSettings(scratch / "sorvane.ini", kSaved);
+  EXPECT_TRUE(fs::is_symlink(scratch / "sorvane.ini"));
+  EXPECT_THAT(ReadBytes(scratch / "kept/sorvane.ini"), ::testing::HasSubstr("host=db.example.org\n"));
+  EXPECT_EQ(fs::status(scratch / "kept/sorvane.ini").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(fs::directory_iterator(scratch / "kept")->path().filename(), "sorvane.ini");
+
+  // Root may create files in any folder, so the save runs under an account of no rights.
+  fs::permissions(scratch / "kept/sorvane.ini", fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
+                                                    ~fs::perms::others_exec);
+  fs::permissions(scratch / "kept", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  TSavedSettings inPlace = kSaved;
+  inPlace.host = "in place";
+  const auto saveAsNobody = [&] {
+    const bool asNobody = RunningAsRoot() && seteuid(65534) == 0;
+    const std::string failure = SaveFailure(scratch / "kept/sorvane.ini", inPlace);
+    if (asNobody) {
+      EXPECT_EQ(seteuid(0), 0);
+    }
+    return failure;
+  };
+  EXPECT_EQ(saveAsNobody(), "saved");
+  const std::string saved = ReadBytes(scratch / "kept/sorvane.ini");
+  EXPECT_THAT(saved, ::testing::HasSubstr("host=in place\n"));
+
+  // A settings file made read-only is not replaced, however open its folder.
+  fs::permissions(scratch / "kept", fs::perms::all);
+  fs::permissions(scratch / "kept/sorvane.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  inPlace.host = "not saved";
+  if (RunningAsRoot()) {
+    EXPECT_EQ(saveAsNobody(), "Unable to write to " + (scratch / "kept/sorvane.ini"));
+    EXPECT_EQ(ReadBytes(scratch / "kept/sorvane.ini"), saved);
+  }
+}
+
+}  // namespace
+}  // namespace sorvane::testing
