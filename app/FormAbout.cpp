@@ -16,6 +16,8 @@ const QColor kLightGreen(192, 220, 192);
 const QColor kLinkBlue(0, 0, 255);
 constexpr int kClientWidth = 282;
 constexpr int kClientHeight = 172;
+constexpr int kMargin = 4;
+constexpr int kSmallestPoints = 6;
 
 // A label that acts on a click, as a link does.
 class TLinkLabel : public QLabel {
@@ -31,16 +33,23 @@ class TLinkLabel : public QLabel {
 };
 
 // At its designed place, grown to its caption where the caption needs more room: a right-aligned
-// label grows to the left, any other to the right.
+// label grows to the left, any other to the right, up to the box's margin; a caption wider still
+// gets a smaller font.
 template <class TLabel = QLabel>
-TLabel* NewLabel(QWidget* parent, const char* name, const QString& caption, const QFont& font, Qt::Alignment alignment,
+TLabel* NewLabel(QWidget* parent, const char* name, const QString& caption, QFont font, Qt::Alignment alignment,
                  QRect designed) {
   auto* label = new TLabel(caption, parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setFont(font);
   label->setAlignment(alignment | Qt::AlignVCenter);
+  const bool growsLeft = alignment & Qt::AlignRight;
+  const int room = growsLeft ? designed.right() + 1 - kMargin : kClientWidth - kMargin - designed.left();
+  label->setFont(font);
+  while (label->sizeHint().width() > room && font.pointSize() > kSmallestPoints) {
+    font.setPointSize(font.pointSize() - 1);
+    label->setFont(font);
+  }
   const QSize needed = label->sizeHint().expandedTo(designed.size());
-  const int left = alignment & Qt::AlignRight ? designed.right() + 1 - needed.width() : designed.left();
+  const int left = growsLeft ? designed.right() + 1 - needed.width() : designed.left();
   label->setGeometry(left, designed.top(), needed.width(), needed.height());
   return label;
 }

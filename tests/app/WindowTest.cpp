@@ -545,6 +545,8 @@ class WindowTest : public QObject {
       QCOMPARE(seen->LbVersion->text(), QStringLiteral("Version 1.1"));
       QCOMPARE(seen->LbCopyright->text(), QString::fromUtf8(kCopyrightNotice));
       QCOMPARE(seen->LbCopyright->x() + seen->LbCopyright->width(), 221);
+      for (const QLabel* label : {seen->LbName, seen->LbVersion, seen->LbCopyright, seen->LbWeb})
+        QVERIFY2(seen->rect().contains(label->geometry()), qPrintable(label->objectName()));
       QCOMPARE(seen->LbWeb->cursor().shape(), Qt::PointingHandCursor);
       QVERIFY(seen->LbWeb->font().underline());
       QCOMPARE(seen->Button1->text(), QStringLiteral("&OK"));
