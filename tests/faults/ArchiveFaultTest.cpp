@@ -26,12 +26,7 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-class ArchiveFaults : public EngineUnderFaults {
- protected:
-  // The working folder of the test's own, beside its archives.
-  std::string Base() const { return scratch_.Path() + "/"; }
-  std::string WorkFolder() const { return Base() + "tempvideodata"; }
-};
+using ArchiveFaults = EngineUnderFaults;
 
 TEST_F(ArchiveFaults, FullDiskWhilePackingKeepsTheEarlierArchiveAndLeavesNoPartialFile) {
   if (!RunningAsRoot()) GTEST_SKIP() << "the small disk is mounted as root";

@@ -92,6 +92,10 @@ class EngineUnderFaults : public EngineOnServer {
     ASSERT_NE(Checksums(), original_);
   }
 
+  // A working folder of the test's own, beside its backups, for single-file runs.
+  std::string Base() const { return scratch_.Path() + "/"; }
+  std::string WorkFolder() const { return Base() + "tempvideodata"; }
+
   TFaultTrigger trigger_{ui_};
   std::map<std::string, std::string> original_;
   TScratchFolder scratch_;
@@ -102,10 +106,11 @@ inline std::string FileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Every file of a folder with its bytes, to show that nothing in it changed.
-inline std::map<std::string, std::string> FolderBytes(const std::string& folder) {
+// Every file of a backup (an archive, or a folder's files) with its bytes, to show that nothing changed.
+inline std::map<std::string, std::string> BackupBytes(const std::string& backup) {
+  if (!std::filesystem::is_directory(backup)) return {{backup, FileBytes(backup)}};
   std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
+  for (const auto& entry : std::filesystem::directory_iterator(backup))
     files[entry.path().filename().string()] = FileBytes(entry.path().string());
   return files;
 }

@@ -24,23 +24,34 @@ using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
 namespace fs = std::filesystem;
 
+// A backup that fails halfway leaves the database as it was and an earlier archive of its name
+// untouched; the next backup clears what the failed one left in the working folder.
 TEST_F(EngineUnderFaults, ServerKilledInTheMiddleOfABackupBatch) {
-  trigger_.Arm("SELECT * FROM ", KillServer);
-  EXPECT_FALSE(engine_.BackupDB(db_, scratch_.Path(), true));
-  ASSERT_TRUE(trigger_.Fired());
-  ASSERT_EQ(ui_.messages.size(), 1u) << ::testing::PrintToString(MessageTexts());
-  EXPECT_THAT(ui_.messages[0].text, StartsWith("EDatabaseError--"));
-  EXPECT_THAT(ui_.messages[0].text, EndsWith(" while BackupDB"));
-  // The half-made backup holds no definition file, so no restore can take it for a whole one.
-  EXPECT_THAT(TableFilesIn(scratch_ / (db_ + TodayYymmdd())), IsEmpty());
+  const std::string archive = scratch_ / "earlier.zip";
+  ASSERT_TRUE(engine_.BackupDbToFile(db_, archive, Base()));
+  const auto earlier = BackupBytes(archive);
+  for (const bool singleFile : {false, true}) {
+    SCOPED_TRACE(singleFile ? "single file" : "folder");
+    ui_.messages.clear();
+    trigger_.Arm("SELECT * FROM ", KillServer);
+    EXPECT_FALSE(singleFile ? engine_.BackupDbToFile(db_, archive, Base())
+                            : engine_.BackupDB(db_, scratch_.Path(), true));
+    ASSERT_TRUE(trigger_.Fired());
+    ASSERT_EQ(ui_.messages.size(), 1u) << ::testing::PrintToString(MessageTexts());
+    EXPECT_THAT(ui_.messages[0].text, StartsWith("EDatabaseError--"));
+    EXPECT_THAT(ui_.messages[0].text, EndsWith(" while BackupDB"));
+    // The half-made backup holds no definition file, so no restore can take it for a whole one.
+    EXPECT_THAT(TableFilesIn(singleFile ? WorkFolder() : scratch_ / (db_ + TodayYymmdd())), IsEmpty());
+    EXPECT_TRUE(BackupBytes(archive) == earlier) << "the earlier archive changed";
+    RestartAndReconnect();
+    EXPECT_EQ(Checksums(), original_);
+  }
 
-  RestartAndReconnect();
-  EXPECT_EQ(Checksums(), original_);
   ui_.messages.clear();
-  const std::string again = scratch_ / "again";
-  ASSERT_TRUE(engine_.BackupDB(db_, again, false)) << ::testing::PrintToString(MessageTexts());
+  const std::string again = scratch_ / "again.zip";
+  ASSERT_TRUE(engine_.BackupDbToFile(db_, again, Base())) << ::testing::PrintToString(MessageTexts());
   ChangeEveryTable();
-  ASSERT_TRUE(engine_.RestoreDB(db_, again, TableFilesIn(again)));
+  ASSERT_TRUE(engine_.RestoreDbFromFile(db_, again, WorkFolder()));
   EXPECT_EQ(Checksums(), original_);
   EXPECT_THAT(ui_.messages, IsEmpty());
 }
@@ -51,12 +62,10 @@ TEST_F(EngineUnderFaults, ServerKilledInTheMiddleOfARestoreBatchLeavesTheBackupT
   for (const bool singleFile : {false, true}) {
     SCOPED_TRACE(singleFile ? "single file" : "folder");
     const std::string backup = scratch_ / (singleFile ? "backup.zip" : "backup");
-    const std::string work = scratch_ / "work";
-    ASSERT_TRUE(singleFile ? engine_.BackupDbToFile(db_, backup, "") : engine_.BackupDB(db_, backup, false));
-    const auto bytesOfBackup = [&] { return singleFile ? FileBytes(backup) : ::testing::PrintToString(FolderBytes(backup)); };
-    const std::string backupBytes = bytesOfBackup();
+    ASSERT_TRUE(singleFile ? engine_.BackupDbToFile(db_, backup, Base()) : engine_.BackupDB(db_, backup, false));
+    const auto backupBytes = BackupBytes(backup);
     const auto restore = [&] {
-      return singleFile ? engine_.RestoreDbFromFile(db_, backup, work)
+      return singleFile ? engine_.RestoreDbFromFile(db_, backup, WorkFolder())
                         : engine_.RestoreDB(db_, backup, TableFilesIn(backup));
     };
     ChangeEveryTable();
@@ -68,10 +77,10 @@ TEST_F(EngineUnderFaults, ServerKilledInTheMiddleOfARestoreBatchLeavesTheBackupT
     ASSERT_EQ(ui_.messages.size(), 1u) << ::testing::PrintToString(MessageTexts());
     EXPECT_THAT(ui_.messages[0].text, StartsWith("EDatabaseError--"));
     EXPECT_THAT(ui_.messages[0].text, EndsWith(" while RestoreDB"));
-    EXPECT_FALSE(fs::exists(work));
+    EXPECT_FALSE(fs::exists(WorkFolder()));
 
     RestartAndReconnect();
-    EXPECT_TRUE(bytesOfBackup() == backupBytes) << "the backup changed";
+    EXPECT_TRUE(BackupBytes(backup) == backupBytes) << "the backup changed";
     ui_.messages.clear();
     ASSERT_TRUE(restore()) << ::testing::PrintToString(MessageTexts());
     EXPECT_EQ(Checksums(), original_);
@@ -86,7 +95,7 @@ TEST_F(EngineUnderFaults, ServerKilledBetweenTwoCommandsIsReconnectedByTheNext) 
   EXPECT_THAT(engine_.GetTableList(db_), UnorderedElementsAre("child", "parent", "plain", "shown"));
   // The reconnect is the SQL layer's own: nothing of it is reported.
   EXPECT_THAT(ui_.monitorLines, Not(Contains("CONNECT ")));
-  ASSERT_TRUE(engine_.BackupDbToFile(db_, scratch_ / "after.zip", ""));
+  ASSERT_TRUE(engine_.BackupDbToFile(db_, scratch_ / "after.zip", Base()));
   EXPECT_THAT(ui_.messages, IsEmpty());
 }
 
@@ -101,7 +110,7 @@ TEST_F(EngineUnderFaults, CommandsWhileTheServerIsGoneFailWithAClearMessage) {
   }
   EXPECT_FALSE(engine_.BackupDB(db_, scratch_ / "second", false));
   EXPECT_FALSE(engine_.RestoreDB(db_, scratch_ / "backup", TableFilesIn(scratch_ / "backup")));
-  EXPECT_FALSE(engine_.BackupDbToFile(db_, scratch_ / "down.zip", ""));
+  EXPECT_FALSE(engine_.BackupDbToFile(db_, scratch_ / "down.zip", Base()));
   for (const auto& message : ui_.messages) EXPECT_THAT(message.text, HasSubstr("connect")) << message.text;
   EXPECT_EQ(ui_.messages.size(), 3u);
   EXPECT_FALSE(fs::exists(scratch_ / "down.zip"));

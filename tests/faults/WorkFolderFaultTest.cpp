@@ -40,15 +40,14 @@ class WorkFolderFaults : public EngineUnderFaults {
 
 TEST_F(WorkFolderFaults, WorkingFolderThatCannotBeDeletedIsReportedAndStopsTheNextRun) {
   if (!RunningAsRoot()) GTEST_SKIP() << "marking a file immutable takes root";
-  const std::string base = scratch_.Path() + "/";
-  const std::string work = base + "tempvideodata";
+  const std::string work = WorkFolder();
   const std::string archive = scratch_ / "shop.zip";
   // Once the server has written the data files, one of them is pinned.
   trigger_.Arm("COMMIT", [&] {
     pinned_ = work + "/plain.txt";
     ASSERT_TRUE(SetImmutable(pinned_, true)) << "the file system does not keep the immutable flag";
   });
-  EXPECT_TRUE(engine_.BackupDbToFile(db_, archive, base));
+  EXPECT_TRUE(engine_.BackupDbToFile(db_, archive, Base()));
   EXPECT_THAT(MessageTexts(), ::testing::ElementsAre("message: The working folder " + work +
                                                      " could not be deleted. Delete it by hand."));
 
@@ -58,7 +57,7 @@ TEST_F(WorkFolderFaults, WorkingFolderThatCannotBeDeletedIsReportedAndStopsTheNe
   for (const bool restore : {false, true}) {
     ui_.messages.clear();
     ui_.monitorLines.clear();
-    EXPECT_FALSE(restore ? engine_.RestoreDbFromFile(db_, archive, work) : engine_.BackupDbToFile(db_, archive, base));
+    EXPECT_FALSE(restore ? engine_.RestoreDbFromFile(db_, archive, work) : engine_.BackupDbToFile(db_, archive, Base()));
     EXPECT_THAT(MessageTexts(), ::testing::ElementsAre(cannotClear));
     EXPECT_THAT(ui_.monitorLines, IsEmpty());
   }
