@@ -447,7 +447,8 @@ bool TBkDataMod::RestoreDbFromFile(const std::string& db, const std::string& arc
   std::vector<std::string> skipped;
   if (!ClearWorkFolder(workFolder)) return false;
   try {
-    CreateFolderPath(workFolder);
+    // The server reads the extracted data files under its own account.
+    if (CreateFolderPath(workFolder)) ShareFolderWithServer(workFolder);
   } catch (const std::exception&) {
     // The extraction below reports a working folder that is not there.
   }

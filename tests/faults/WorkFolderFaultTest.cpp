@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -71,6 +72,21 @@ TEST_F(WorkFolderFaults, WorkingFolderThatCannotBeDeletedIsReportedAndStopsTheNe
   EXPECT_THAT(ui_.messages, IsEmpty());
   EXPECT_EQ(Checksums(), original_);
   EXPECT_FALSE(fs::exists(work));
+}
+
+// Under a umask that keeps new folders to their owner, the server must still reach the files that
+// a restore extracts: otherwise the restore fails after its DROP.
+TEST_F(WorkFolderFaults, RestrictiveUmaskStillLetsTheServerReadTheExtractedFiles) {
+  const std::string archive = scratch_ / "shop.zip";
+  const mode_t earlier = umask(077);
+  const bool backedUp = engine_.BackupDbToFile(db_, archive, Base());
+  ChangeEveryTable();
+  const bool restored = engine_.RestoreDbFromFile(db_, archive, WorkFolder());
+  umask(earlier);
+  EXPECT_TRUE(backedUp);
+  EXPECT_TRUE(restored);
+  EXPECT_THAT(ui_.messages, IsEmpty()) << ::testing::PrintToString(MessageTexts());
+  EXPECT_EQ(Checksums(), original_);
 }
 
 }  // namespace
