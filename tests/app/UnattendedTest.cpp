@@ -54,6 +54,8 @@ class UnattendedTest : public QObject {
     server_.Admin("CREATE DATABASE " + kDb);
     server_.Admin("CREATE TABLE " + kDb + ".t (n INT)");
     server_.Admin("INSERT INTO " + kDb + ".t VALUES (1),(2),(3)");
+    server_.Admin("DROP DATABASE IF EXISTS apptest_un_empty");
+    server_.Admin("CREATE DATABASE apptest_un_empty");
   }
   void cleanup() { rig_.reset(); }
 
@@ -105,6 +107,8 @@ class UnattendedTest : public QObject {
         << "";
     QTest::newRow("missing database") << "dbname=apptest_gone\n" << "" << 1 << "Databaseapptest_gone does not exist.\n"
                                       << "";
+    QTest::newRow("database without tables")
+        << "dbname=apptest_un_empty\n" << "" << 1 << "No backup of apptest_un_empty was made.\n" << "";
     QTest::newRow("display that does not answer") << "dbname=apptest_un\n" << ":99" << 0 << "*" << dated + "/t.txt";
   }
   void WithoutAScreen() {
