@@ -62,6 +62,7 @@ class EngineUnderFaults : public EngineOnServer {
     original_ = Checksums();
   }
   void TearDown() override {
+    if (!SandboxProblem().empty()) return;
     ResumeServer();  // a failed test may leave it paused
     if (!ServerAnswers()) RestartServer();
     ReconnectAdmin();
