@@ -1,0 +1,148 @@
+"""Shows where the time of a restore goes: backs up the generated database with sorvane-tool,
+takes the statements that sorvane-tool restore sends from its monitor, and replays them with
+the mariadb client as they are and in variants that might make them faster, timing every
+statement. Every variant's result is checked against the original with CHECKSUM TABLE.
+Runs inside scripts/sandbox-server.sh."""
+import os
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+from bench_server import CLIENT, DB, TOOL_LOGIN, bench_session, checksums, create_database, settle
+
+
+def monitored_statements(monitor_text):
+    """The statements of a monitor's log, each followed there by a "Result:" line."""
+    statements, pending = [], []
+    for line in monitor_text.splitlines():
+        if line.startswith('Result: '):
+            statement = ' '.join(pending).strip()
+            if statement not in ('CONNECT', 'DISCONNECT'):
+                statements.append(statement)
+            pending = []
+        else:
+            pending.append(line)
+    return statements
+
+
+def top_level_items(body):
+    """The comma-separated items of a CREATE TABLE's parentheses, quotes and inner parentheses kept."""
+    items, depth, quote, start = [], 0, None, 0
+    for i, c in enumerate(body):
+        if quote:
+            if c == quote:
+                quote = None
+        elif c in '`\'"':
+            quote = c
+        elif c == '(':
+            depth += 1
+        elif c == ')':
+            depth -= 1
+        elif c == ',' and depth == 0:
+            items.append(body[start:i].strip())
+            start = i + 1
+    items.append(body[start:].strip())
+    return items
+
+
+DEFERRED = re.compile(r'^(UNIQUE KEY|KEY|FULLTEXT KEY|SPATIAL KEY|CONSTRAINT `[^`]*` FOREIGN KEY)\b')
+
+
+def without_secondary_indexes(definition):
+    """An InnoDB CREATE TABLE split into the table with its primary key alone, and the ALTER TABLE
+    that adds the rest; or the definition unchanged and no ALTER."""
+    head = re.match(r'^CREATE TABLE (`[^`]+`) \(', definition)
+    if not head or 'ENGINE=InnoDB' not in definition:
+        return definition, None
+    close = definition.rindex(')')
+    items = top_level_items(definition[head.end():close])
+    kept = [item for item in items if not DEFERRED.match(item)]
+    deferred = [item for item in items if DEFERRED.match(item)]
+    if not deferred:
+        return definition, None
+    table = head.group(1)
+    return (f'CREATE TABLE {table} ({", ".join(kept)}{definition[close:]}',
+            f'ALTER TABLE {table} ' + ', '.join('ADD ' + item for item in deferred))
+
+
+def variant(statements, unique_checks_off=False, indexes_after_rows=False):
+    out, pending_alter = [], None
+    for statement in statements:
+        if indexes_after_rows and statement.startswith('CREATE TABLE '):
+            statement, pending_alter = without_secondary_indexes(statement)
+        out.append(statement)
+        if statement.startswith('LOAD DATA ') and pending_alter:
+            out.append(pending_alter)
+            pending_alter = None
+        if unique_checks_off and statement == 'SET FOREIGN_KEY_CHECKS=0':
+            out.append('SET UNIQUE_CHECKS=0')
+    return out
+
+
+# Each LOAD DATA runs in a transaction of its own: the CREATE TABLE before it ends the batch's BEGIN.
+VARIANTS = {
+    'as sorvane-tool sends them': {},
+    'UNIQUE_CHECKS=0': {'unique_checks_off': True},
+    'secondary indexes added after the rows': {'indexes_after_rows': True},
+    'both': {'unique_checks_off': True, 'indexes_after_rows': True},
+}
+
+
+def replay(statements):
+    """Seconds of the whole replay and of each statement, as the client measured them."""
+    settle()
+    start = time.perf_counter()
+    done = subprocess.run(CLIENT + ['-vvv'], input=''.join(s + ';\n' for s in statements).encode(),
+                          stdout=subprocess.PIPE, check=True)
+    seconds = time.perf_counter() - start
+    costs = re.findall(r'-{14}\n(.*?)\n-{14}\n\n[^\n]*\((\d+\.\d+) sec\)', done.stdout.decode(errors='replace'),
+                       re.DOTALL)
+    return seconds, [(statement, float(cost)) for statement, cost in costs]
+
+
+def program_restore(tool, folder):
+    """Seconds of sorvane-tool's own restore, and the statements it sent."""
+    settle()
+    start = time.perf_counter()
+    monitor = subprocess.run([tool, 'restore', DB, '--folder', folder, '--monitor'] + TOOL_LOGIN, check=True,
+                             stdout=subprocess.PIPE).stdout.decode()
+    return time.perf_counter() - start, monitored_statements(monitor)
+
+
+def short(statement, folder):
+    statement = statement.replace(folder + '/', '')
+    return statement if len(statement) <= 100 else statement[:97] + '...'
+
+
+def main():
+    tool, megabytes, rounds = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+    with bench_session('sorvane-restore-variants-') as scratch:
+        folder = os.path.join(scratch, 'sorvane')
+        create_database(DB, megabytes)
+        original = checksums(DB)
+        subprocess.run([tool, 'backup', DB, '--folder', folder, '--undated'] + TOOL_LOGIN, check=True)
+        names = ['sorvane-tool restore itself'] + list(VARIANTS)  # the first round starts with the program
+        times = {name: [] for name in names}
+        costs = {}
+        for round_number in range(rounds):
+            for name in names[round_number % len(names):] + names[:round_number % len(names)]:
+                if name in VARIANTS:
+                    seconds, costs[name] = replay(variant(statements, **VARIANTS[name]))
+                else:
+                    seconds, statements = program_restore(tool, folder)
+                times[name].append(seconds)
+                if checksums(DB) != original:
+                    sys.exit(f'the data restored by "{name}" differs from the original')
+                print(f'  {name}: {seconds:.1f} s', flush=True)
+        print(f'median of {rounds} rounds, every result checked against the original with CHECKSUM TABLE')
+        for name in names:
+            detail = '; statements of a second or more:' if name in costs else ''
+            print(f'{name}: {statistics.median(times[name]):.1f} s{detail}')
+            for statement, cost in costs.get(name, []):
+                if cost >= 1.0:
+                    print(f'  {cost:6.1f} s  {short(statement, folder)}')
+
+
+main()

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Backs up and restores a generated database of about 500 MB with sorvane-tool and, in the same
+# run against the same throwaway server, with mariadb-dump into a file replayed with mariadb, and
+# with mariadb-dump --tab replayed with mariadb and mariadb-import; prints the time ratios.
+# Goals: restoring at least 3 times as fast as replaying the dump; backup and restore together at
+# least 2 times as fast as dump and replay, and no slower than the tab mode pair. Exits 1 when a
+# goal is missed. About 15 minutes on two cores.
+#
+#   scripts/bench-export.sh [MEGABYTES [ROUNDS]]            (default 500 and 2)
+#   scripts/bench-export.sh --variants [MEGABYTES [ROUNDS]]  (default 500 and 1)
+#       where a restore's time goes: the statements sorvane-tool restore sends, replayed as they
+#       are and in variants, with the cost of each statement
+#
+# Builds into build/ (or the folder named by SORVANE_BUILD_DIR); starts its own server with
+# scripts/sandbox-server.sh and works under TMPDIR.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${SORVANE_BUILD_DIR:-build}
+bench=bench/export_bench.py
+rounds=2
+if [ "${1:-}" = --variants ]; then
+  bench=bench/restore_variants.py
+  rounds=1
+  shift
+fi
+cmake -S . -B "$build_dir" -G Ninja >/dev/null
+cmake --build "$build_dir" --target sorvane-tool >/dev/null
+scripts/sandbox-server.sh run -- python3 "$bench" "$(realpath "$build_dir/tools/sorvane-tool")" "${1:-500}" "${2:-$rounds}"
