@@ -7,7 +7,8 @@
 # property that does not hold, a leak, a time-out or running out of memory fails the run; the
 # input that did it is kept under BUILD/fuzz-findings/TARGET/ and named in the output. Inputs
 # the fuzzer merely found interesting are thrown away, so the corpus in the repository stays
-# small: copy one into tests/fuzz/corpus/TARGET/ only when it is worth keeping.
+# small: copy one into tests/fuzz/corpus/TARGET/ only when it is worth keeping. A dictionary
+# tests/fuzz/TARGET.dict, where there is one, gives the fuzzer the words of the input's format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,7 +45,9 @@ for t in "${targets[@]}"; do
   work=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-corpus-$t.XXXXXX")
   cp -R "$corpora/$t/." "$work/"
   log="$findings/last-run.log"
-  if "$build_dir/tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  dict=()
+  [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="tests/fuzz/$t.dict")
+  if "$build_dir/tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${dict[@]}" \
        -artifact_prefix="$findings/" -print_final_stats=1 "$work" >"$log" 2>&1; then
     echo "fuzz: $t ran ${seconds}s: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') inputs, nothing found"
   else
