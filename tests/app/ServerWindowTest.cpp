@@ -188,6 +188,31 @@ class ServerWindowTest : public QObject {
     QCOMPARE(GridColumn("SELECT n FROM apptest_zipcopy.t ORDER BY n"), (QStringList{"1", "2", "3"}));
   }
 
+  void SavingOverAnArchiveReplacesIt() {
+    TWindowRig& rig = Connected();
+    rig.CorvelFm.HostEd->setText("localhost");
+    rig.CorvelFm.A_Connect->trigger();
+    rig.CorvelFm.ChkSingle->setChecked(true);
+    rig.BkDataMod.RunSql("CREATE TABLE apptest_c.later (n INT);\r\nINSERT INTO apptest_c.t VALUES (7);");
+    const std::string archive = server_.Folder("archives") + "/apptest_c.zip";
+    rig.Check({"apptest_c"});
+    rig.dialogs.fileAnswers = {archive};
+    rig.CorvelFm.A_Backup->trigger();
+    rig.BkDataMod.RunSql("INSERT INTO apptest_c.t VALUES (8);\r\nDROP TABLE apptest_c.later;");
+    // The save dialog asked before replacing the file: the archive holds only the new backup.
+    rig.dialogs.fileAnswers = {archive};
+    rig.CorvelFm.A_Backup->trigger();
+    QVERIFY2(Messages().empty(), Messages().empty() ? "" : Messages()[0].c_str());
+    QVERIFY(!std::filesystem::exists(archive + ".new"));
+
+    rig.Check({});
+    rig.dialogs.inputAnswers = {std::string("apptest_zipcopy")};
+    rig.dialogs.fileAnswers = {archive};
+    rig.CorvelFm.A_Restore->trigger();
+    QCOMPARE(GridColumn("SELECT n FROM apptest_zipcopy.t ORDER BY n"), (QStringList{"7", "8"}));
+    QCOMPARE(GridColumn("SHOW TABLES FROM apptest_zipcopy"), (QStringList{"t"}));
+  }
+
   void RestoreTakesTheUpperCheckedDatabase() {
     TWindowRig& rig = Connected();
     const std::string empty = folder_.filePath("empty").toStdString();
