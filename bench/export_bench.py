@@ -137,4 +137,5 @@ def report(times, rounds):
     sys.exit(0 if met else 1)
 
 
-main()
+if __name__ == '__main__':
+    main()

@@ -1,9 +1,8 @@
 """Shows where the time of a restore goes: backs up the generated database with sorvane-tool,
 takes the statements that sorvane-tool restore sends from its monitor, and replays them with
 the mariadb client as they are and in variants that might make them faster, timing every
-statement. Every variant's result is checked against the original with CHECKSUM TABLE.
-Runs inside scripts/sandbox-server.sh."""
-import os
+statement; replaying a mariadb-dump file in the same run is the measure. Every result is
+checked against the original with CHECKSUM TABLE. Runs inside scripts/sandbox-server.sh."""
 import re
 import statistics
 import subprocess
@@ -11,6 +10,10 @@ import sys
 import time
 
 from bench_server import CLIENT, DB, TOOL_LOGIN, bench_session, checksums, create_database, settle
+from export_bench import Methods, timed
+
+PROGRAM = 'sorvane-tool restore itself'
+REPLAY = 'mariadb < dump file'
 
 
 def monitored_statements(monitor_text):
@@ -119,30 +122,34 @@ def short(statement, folder):
 def main():
     tool, megabytes, rounds = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     with bench_session('sorvane-restore-variants-') as scratch:
-        folder = os.path.join(scratch, 'sorvane')
         create_database(DB, megabytes)
         original = checksums(DB)
-        subprocess.run([tool, 'backup', DB, '--folder', folder, '--undated'] + TOOL_LOGIN, check=True)
-        names = ['sorvane-tool restore itself'] + list(VARIANTS)  # the first round starts with the program
+        methods = Methods(tool, scratch)
+        for step in methods.backup('sorvane') + methods.backup('dump'):
+            step()
+        names = [PROGRAM, REPLAY] + list(VARIANTS)  # the first round starts with the program
         times = {name: [] for name in names}
         costs = {}
         for round_number in range(rounds):
             for name in names[round_number % len(names):] + names[:round_number % len(names)]:
-                if name in VARIANTS:
-                    seconds, costs[name] = replay(variant(statements, **VARIANTS[name]))
+                if name == PROGRAM:
+                    seconds, statements = program_restore(tool, methods.folder)
+                elif name == REPLAY:
+                    seconds = timed(methods.restore('dump'))
                 else:
-                    seconds, statements = program_restore(tool, folder)
+                    seconds, costs[name] = replay(variant(statements, **VARIANTS[name]))
                 times[name].append(seconds)
                 if checksums(DB) != original:
                     sys.exit(f'the data restored by "{name}" differs from the original')
                 print(f'  {name}: {seconds:.1f} s', flush=True)
+        median = {name: statistics.median(values) for name, values in times.items()}
         print(f'median of {rounds} rounds, every result checked against the original with CHECKSUM TABLE')
         for name in names:
-            detail = '; statements of a second or more:' if name in costs else ''
-            print(f'{name}: {statistics.median(times[name]):.1f} s{detail}')
-            for statement, cost in costs.get(name, []):
-                if cost >= 1.0:
-                    print(f'  {cost:6.1f} s  {short(statement, folder)}')
+            slow = [(statement, cost) for statement, cost in costs.get(name, []) if cost >= 1.0]
+            print(f'{name}: {median[name]:.1f} s, {median[REPLAY] / median[name]:.2f} times as fast as '
+                  f"replaying the dump{'; its statements of a second or more:' if slow else ''}")
+            for statement, cost in slow:
+                print(f'  {cost:6.1f} s  {short(statement, methods.folder)}')
 
 
 main()

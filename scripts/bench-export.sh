@@ -6,7 +6,7 @@
 # least 2 times as fast as dump and replay, and no slower than the tab mode pair. Exits 1 when a
 # goal is missed. About 15 minutes on two cores.
 #
-#   scripts/bench-export.sh [MEGABYTES [ROUNDS]]            (default 500 and 2)
+#   scripts/bench-export.sh [MEGABYTES [ROUNDS]]            (default 500 and 3)
 #   scripts/bench-export.sh --variants [MEGABYTES [ROUNDS]]  (default 500 and 1)
 #       where a restore's time goes: the statements sorvane-tool restore sends, replayed as they
 #       are and in variants, with the cost of each statement
@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${SORVANE_BUILD_DIR:-build}
 bench=bench/export_bench.py
-rounds=2
+rounds=3
 if [ "${1:-}" = --variants ]; then
   bench=bench/restore_variants.py
   rounds=1
