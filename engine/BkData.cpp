@@ -396,6 +396,7 @@ bool TBkDataMod::ImportTables(const std::string& db, const std::vector<std::stri
     }
     definitions.push_back(std::move(d));
   }
+  if (!ServerReadsDataFiles(db, definitions, source, sqlSource)) return false;
   try {
     RunMaintenanceBatch(ExportRestoreLines(db, definitions, sqlSource));
     return true;
@@ -404,6 +405,34 @@ bool TBkDataMod::ImportTables(const std::string& db, const std::vector<std::stri
     ui_.ShowMessage(FailureText(failure, " while RestoreDB"));
     return false;
   }
+}
+
+bool TBkDataMod::ServerReadsDataFiles(const std::string& db, const std::vector<TTableDefinition>& definitions,
+                                      const std::string& source, const std::string& sqlSource) {
+  // The server reads the data files itself: without the FILE privilege, outside the folders that
+  // secure_file_priv allows, or behind a folder its account cannot pass, the restore would fail
+  // only after dropping the database. The smallest data file tells beforehand; one too large to
+  // read whole in a query is left to the restore itself.
+  constexpr std::uintmax_t kLargestProbe = 1 << 20;
+  std::optional<std::pair<std::uintmax_t, std::string>> smallest;
+  for (const auto& d : definitions) {
+    if (d.isView) continue;
+    std::error_code ignored;
+    const std::uintmax_t size = std::filesystem::file_size(source + d.table + ".txt", ignored);
+    if (!smallest || size < smallest->first) smallest = {size, d.table};
+  }
+  if (!smallest || smallest->first > kLargestProbe) return true;
+  try {
+    OpenQuery("SELECT LOAD_FILE('" + sqlSource + smallest->second + ".txt') IS NOT NULL");
+    if (DbQuery1.RecordCount() == 1 && DbQuery1.Field(0).AsString() == "1") return true;
+  } catch (const std::exception& failure) {
+    ui_.ShowMessage(FailureText(failure, " while RestoreDB"));
+    return false;
+  }
+  ui_.ShowMessage("The server cannot read the backup files in " + source +
+                  " (it needs the FILE privilege, a secure_file_priv that allows the folder, and access to the folder "
+                  "for its own account). The database " + db + " was left as it was.");
+  return false;
 }
 
 bool TBkDataMod::ClearWorkFolder(const std::string& workFolder) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/EngineUi.h"
+#include "engine/ExportLayout.h"
 #include "engine/TableOutcome.h"
 #include "sql/ClientLink.h"
 #include "sql/DbBatch.h"
@@ -89,6 +90,9 @@ class TBkDataMod {
   // Backup and restore in the export layout, for servers that no longer keep table files.
   bool ExportTables(const std::string& db, const std::vector<std::string>& tables, const std::string& target,
                     const std::string& sqlFolder);
+  // False, after a message, when the server cannot read the backup's data files.
+  bool ServerReadsDataFiles(const std::string& db, const std::vector<TTableDefinition>& definitions,
+                            const std::string& source, const std::string& sqlSource);
   bool ImportTables(const std::string& db, const std::vector<std::string>& tables, const std::string& source,
                     const std::string& sqlSource);
   // The tables of a database, or nothing after a message when a name may not reach a statement.

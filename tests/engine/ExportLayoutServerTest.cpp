@@ -125,6 +125,22 @@ TEST_F(ExportLayout, MissingDataFileIsRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(Checksums(), checksums_);
 }
 
+TEST_F(ExportLayout, RestoreTheServerCannotReadLeavesTheDatabaseAlone) {
+  ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), false));
+  Admin("CREATE OR REPLACE USER sv_noread@'127.0.0.1'");
+  Admin("GRANT ALL ON " + db_ + ".* TO sv_noread@'127.0.0.1'");
+  engine_.Disconnect();
+  engine_.SetLogin("sv_noread");
+  ui_.monitorLines.clear();
+  EXPECT_FALSE(engine_.RestoreDB(db_, scratch_.Path(), TableFilesIn(scratch_.Path())));
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_THAT(ui_.messages[0].text, HasSubstr("cannot read the backup files"));
+  EXPECT_THAT(ui_.monitorLines, Not(Contains("DROP DATABASE IF EXISTS " + db_)));
+  EXPECT_EQ(Checksums(), checksums_);
+  engine_.Disconnect();
+  Admin("DROP USER sv_noread@'127.0.0.1'");
+}
+
 TEST_F(ExportLayout, SecondBackupIntoTheSameFolderIsRefusedAndKeepsTheFirst) {
   ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), true));
   const std::string folder = scratch_ / (db_ + TodayYymmdd());
