@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "tests/app/AppServerFixture.h"
-#include "tests/app/TestFiles.h"
+#include "tests/TestFiles.h"
 #include "tests/app/WindowRig.h"
 
 using namespace sorvane;

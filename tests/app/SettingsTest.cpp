@@ -5,7 +5,7 @@
 
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
-#include "tests/app/TestFiles.h"
+#include "tests/TestFiles.h"
 
 using namespace sorvane;
 

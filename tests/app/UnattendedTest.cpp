@@ -8,7 +8,7 @@
 #include "engine/LocalDate.h"
 #include "support/BackupArchive.h"
 #include "tests/app/AppServerFixture.h"
-#include "tests/app/TestFiles.h"
+#include "tests/TestFiles.h"
 #include "tests/app/WindowRig.h"
 
 using namespace sorvane;

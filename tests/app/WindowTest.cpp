@@ -14,7 +14,7 @@
 #include "app/ProgramPaths.h"
 #include "app/StartMode.h"
 #include "support/FileUtils.h"
-#include "tests/app/TestFiles.h"
+#include "tests/TestFiles.h"
 #include "tests/app/WindowRig.h"
 
 using namespace sorvane;

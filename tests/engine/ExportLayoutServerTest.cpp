@@ -10,6 +10,7 @@
 
 #include "engine/BackupFolder.h"
 #include "engine/LocalDate.h"
+#include "tests/TestFiles.h"
 #include "tests/engine/EngineServerFixture.h"
 
 namespace sorvane::testing {
@@ -22,13 +23,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 namespace fs = std::filesystem;
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class ExportLayout : public EngineOnServer {
  protected:
@@ -83,8 +77,8 @@ TEST_F(ExportLayout, FolderBackupAndRestoreGiveBackEveryTable) {
               ElementsAre("child.sql", "crash.sql", "nothing.sql", "parent.sql", "plain.sql", "shown.sql"));
   EXPECT_TRUE(fs::exists(folder + "/parent.txt"));
   EXPECT_FALSE(fs::exists(folder + "/shown.txt"));
-  EXPECT_EQ(FileText(folder + "/plain.sql").substr(0, 20), "CREATE TABLE `plain`");
-  EXPECT_THAT(FileText(folder + "/plain.sql"), EndsWith(";\n"));
+  EXPECT_EQ(ReadText(folder + "/plain.sql").substr(0, 20), "CREATE TABLE `plain`");
+  EXPECT_THAT(ReadText(folder + "/plain.sql"), EndsWith(";\n"));
   EXPECT_THAT(ui_.monitorLines, Contains("SELECT * FROM parent INTO OUTFILE '" + folder + "/parent.txt' CHARACTER SET binary"));
   ExpectNothingLocked();
 
@@ -144,13 +138,13 @@ TEST_F(ExportLayout, RestoreTheServerCannotReadLeavesTheDatabaseAlone) {
 TEST_F(ExportLayout, SecondBackupIntoTheSameFolderIsRefusedAndKeepsTheFirst) {
   ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), true));
   const std::string folder = scratch_ / (db_ + TodayYymmdd());
-  const std::string firstDefinition = FileText(folder + "/parent.sql");
+  const std::string firstDefinition = ReadText(folder + "/parent.sql");
   Admin("ALTER TABLE " + db_ + ".parent ADD COLUMN extra INT");
   EXPECT_FALSE(engine_.BackupDB(db_, scratch_.Path(), true));
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_THAT(ui_.messages[0].text, HasSubstr("already exists"));
   EXPECT_THAT(ui_.messages[0].text, EndsWith(" while BackupDB"));
-  EXPECT_EQ(FileText(folder + "/parent.sql"), firstDefinition);
+  EXPECT_EQ(ReadText(folder + "/parent.sql"), firstDefinition);
   ExpectNothingLocked();
   engine_.RunSql("SELECT 1");
 }

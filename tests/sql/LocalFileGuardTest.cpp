@@ -13,6 +13,7 @@
 #include "sql/DbConnection.h"
 #include "sql/DbMonitor.h"
 #include "sql/DbTransact.h"
+#include "tests/TestFiles.h"
 
 #ifdef _WIN32
 #define popen _popen
@@ -23,13 +24,6 @@ namespace sorvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The fake peer on a free loopback port; it ends when the client closes the connection.
 class TFakeServer {
@@ -47,7 +41,7 @@ class TFakeServer {
   // The bytes the client sent as file contents, once the peer has ended.
   std::string Received() {
     Finish();
-    return ReadFile(record_);
+    return ReadText(record_.string());
   }
 
  private:

@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/TestFiles.h"
+
 #ifdef _WIN32
 #define popen _popen
 #define pclose _pclose
@@ -55,10 +57,7 @@ class EngineCommands : public ::testing::Test {
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile);
-    std::stringstream err;
-    err << in.rdbuf();
-    run.err = err.str();
+    run.err = sorvane::ReadText(errFile.string());
     return run;
   }
 
