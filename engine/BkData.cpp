@@ -397,11 +397,15 @@ bool TBkDataMod::ImportTables(const std::string& db, const std::vector<std::stri
     definitions.push_back(std::move(d));
   }
   if (!ServerReadsDataFiles(db, definitions, source, sqlSource)) return false;
+  const auto checksOff = ChecksOffDuringLoad(DbTransact1.ServerVersion());
   try {
-    RunMaintenanceBatch(ExportRestoreLines(db, definitions, sqlSource));
+    RunMaintenanceBatch(ExportRestoreLines(db, definitions, sqlSource, checksOff));
     return true;
   } catch (const std::exception& failure) {
-    EndFailedBatch({"SET FOREIGN_KEY_CHECKS=1", "COMMIT"});
+    std::vector<std::string> restore;
+    for (const auto& check : checksOff) restore.push_back("SET " + check + "=1");
+    restore.push_back("COMMIT");
+    EndFailedBatch(restore);
     ui_.ShowMessage(FailureText(failure, " while RestoreDB"));
     return false;
   }

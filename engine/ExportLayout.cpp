@@ -97,11 +97,16 @@ std::vector<std::string> ExportDataLines(const std::vector<TTableDefinition>& de
   return lines;
 }
 
+std::vector<std::string> ChecksOffDuringLoad(unsigned long serverVersion) {
+  if (serverVersion >= kFirstServerWithBulkLoad) return {"FOREIGN_KEY_CHECKS", "UNIQUE_CHECKS"};
+  return {"FOREIGN_KEY_CHECKS"};
+}
+
 std::vector<std::string> ExportRestoreLines(const std::string& db, const std::vector<TTableDefinition>& definitions,
-                                            const std::string& sqlFolder) {
+                                            const std::string& sqlFolder, const std::vector<std::string>& checksOff) {
   std::vector<std::string> lines = {"BEGIN;", "DROP DATABASE IF EXISTS " + db + ";",
-                                    "CREATE DATABASE IF NOT EXISTS " + db + ";", "USE " + db + ";",
-                                    "SET FOREIGN_KEY_CHECKS=0;"};
+                                    "CREATE DATABASE IF NOT EXISTS " + db + ";", "USE " + db + ";"};
+  for (const auto& check : checksOff) lines.push_back("SET " + check + "=0;");
   for (const auto& d : definitions) {
     if (d.isView) continue;
     AddStatementLines(lines, d.definition);
@@ -109,7 +114,8 @@ std::vector<std::string> ExportRestoreLines(const std::string& db, const std::ve
   }
   for (const auto& d : definitions)
     if (d.isView) AddStatementLines(lines, d.definition);
-  lines.insert(lines.end(), {"SET FOREIGN_KEY_CHECKS=1;", "FLUSH TABLES;", "UNLOCK TABLES;", "COMMIT;"});
+  for (const auto& check : checksOff) lines.push_back("SET " + check + "=1;");
+  lines.insert(lines.end(), {"FLUSH TABLES;", "UNLOCK TABLES;", "COMMIT;"});
   return lines;
 }
 

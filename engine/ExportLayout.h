@@ -13,6 +13,10 @@
 namespace sorvane {
 
 inline constexpr unsigned long kFirstServerWithoutTableFiles = 50500;
+// MariaDB 10.11 loads an empty InnoDB table in bulk when both key checks are off, building its
+// indexes from sorted entries and still refusing duplicate keys (at the commit). MySQL's numbers
+// stay below this one.
+inline constexpr unsigned long kFirstServerWithBulkLoad = 101100;
 
 struct TTableDefinition {
   std::string table;
@@ -44,8 +48,12 @@ std::vector<std::string> ExportLockLines(const std::string& db, const std::strin
 // The second part: each base table's rows into the folder (its SQL form, ending in "/").
 std::vector<std::string> ExportDataLines(const std::vector<TTableDefinition>& definitions,
                                          const std::string& sqlFolder);
+// The session checks ("FOREIGN_KEY_CHECKS", …) a restore on that server turns off while it loads.
+// Unique checks stay on where turning them off could let a damaged data file load duplicates.
+std::vector<std::string> ChecksOffDuringLoad(unsigned long serverVersion);
+
 // The restore: the database made anew, the tables with their rows, then the views.
 std::vector<std::string> ExportRestoreLines(const std::string& db, const std::vector<TTableDefinition>& definitions,
-                                            const std::string& sqlFolder);
+                                            const std::string& sqlFolder, const std::vector<std::string>& checksOff);
 
 }  // namespace sorvane

@@ -149,6 +149,35 @@ TEST_F(ExportLayout, SecondBackupIntoTheSameFolderIsRefusedAndKeepsTheFirst) {
   engine_.RunSql("SELECT 1");
 }
 
+TEST_F(ExportLayout, RestoreLoadsWithoutKeyChecksAndTurnsThemBackOn) {
+  ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), false));
+  ASSERT_TRUE(engine_.RestoreDB(db_, scratch_.Path(), TableFilesIn(scratch_.Path())));
+  EXPECT_THAT(ui_.monitorLines, Contains("SET UNIQUE_CHECKS=0"));
+  EXPECT_THAT(ui_.monitorLines, Contains("SET UNIQUE_CHECKS=1"));
+  engine_.OpenQuery("SELECT @@unique_checks, @@foreign_key_checks");
+  EXPECT_THAT(engine_.Query().Rows(), ElementsAre(ElementsAre("1", "1")));
+}
+
+// A data file that was changed after the backup and repeats a unique key must not load, wherever
+// its table comes in the batch, and the session's checks are on again afterwards.
+TEST_F(ExportLayout, DataFileWithADuplicateKeyIsRefused) {
+  Admin("CREATE TABLE " + db_ + ".coded (id INT PRIMARY KEY, code CHAR(3), UNIQUE KEY (code)) ENGINE=InnoDB");
+  Admin("INSERT INTO " + db_ + ".coded VALUES (1, 'a'), (2, 'b')");
+  ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), false));
+  std::ofstream(scratch_ / "coded.txt", std::ios::app) << "3\ta\n";
+  for (const auto& tables : {std::vector<std::string>{"coded.sql", "plain.sql"},
+                             std::vector<std::string>{"plain.sql", "coded.sql"}}) {
+    SCOPED_TRACE(tables[0]);
+    ui_.messages.clear();
+    EXPECT_FALSE(engine_.RestoreDB(db_, scratch_.Path(), tables));
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_THAT(ui_.messages[0].text, EndsWith(" while RestoreDB"));
+    EXPECT_THAT(AdminRows("SELECT code FROM " + db_ + ".coded GROUP BY code HAVING COUNT(*) > 1"), IsEmpty());
+    engine_.OpenQuery("SELECT @@unique_checks, @@foreign_key_checks");
+    EXPECT_THAT(engine_.Query().Rows(), ElementsAre(ElementsAre("1", "1")));
+  }
+}
+
 TEST_F(ExportLayout, ServerWithoutTheFilePrivilegeIsReported) {
   Admin("CREATE OR REPLACE USER sv_nofile@'127.0.0.1'");
   Admin("GRANT ALL ON " + db_ + ".* TO sv_nofile@'127.0.0.1'");
