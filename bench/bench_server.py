@@ -211,6 +211,8 @@ def bench_session(prefix):
         sys.exit('run this inside scripts/sandbox-server.sh run -- …')
     # A packaged server logs no statements; logging the dump's rows would weigh on its replay alone.
     client('SET GLOBAL general_log = OFF;')
+    for setting in os.environ.get('SORVANE_BENCH_SERVER_SETTINGS', '').split():
+        client(f'SET GLOBAL {setting};')
     scratch = tempfile.mkdtemp(prefix=prefix)
     try:
         os.chmod(scratch, 0o755)  # the server's account reaches the backup folders through it

@@ -70,26 +70,26 @@ def without_secondary_indexes(definition):
             f'ALTER TABLE {table} ' + ', '.join('ADD ' + item for item in deferred))
 
 
-def variant(statements, unique_checks_off=False, indexes_after_rows=False):
+def variant(statements, unique_checks_on=False, indexes_after_rows=False):
     out, pending_alter = [], None
     for statement in statements:
+        if unique_checks_on and statement.startswith('SET UNIQUE_CHECKS='):
+            continue
         if indexes_after_rows and statement.startswith('CREATE TABLE '):
             statement, pending_alter = without_secondary_indexes(statement)
         out.append(statement)
         if statement.startswith('LOAD DATA ') and pending_alter:
             out.append(pending_alter)
             pending_alter = None
-        if unique_checks_off and statement == 'SET FOREIGN_KEY_CHECKS=0':
-            out.append('SET UNIQUE_CHECKS=0')
     return out
 
 
 # Each LOAD DATA runs in a transaction of its own: the CREATE TABLE before it ends the batch's BEGIN.
 VARIANTS = {
     'as sorvane-tool sends them': {},
-    'UNIQUE_CHECKS=0': {'unique_checks_off': True},
+    'unique checks left on': {'unique_checks_on': True},
     'secondary indexes added after the rows': {'indexes_after_rows': True},
-    'both': {'unique_checks_off': True, 'indexes_after_rows': True},
+    'both, unique checks left on': {'unique_checks_on': True, 'indexes_after_rows': True},
 }
 
 

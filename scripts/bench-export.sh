@@ -11,6 +11,9 @@
 #       where a restore's time goes: the statements sorvane-tool restore sends, replayed as they
 #       are and in variants, with the cost of each statement
 #
+# SORVANE_BENCH_SERVER_SETTINGS="innodb_buffer_pool_size=1073741824 …" sets server variables for
+# the run (SET GLOBAL each), to compare the methods on a server tuned otherwise.
+#
 # Builds into build/ (or the folder named by SORVANE_BUILD_DIR); starts its own server with
 # scripts/sandbox-server.sh and works under TMPDIR.
 set -euo pipefail

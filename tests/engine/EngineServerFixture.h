@@ -12,7 +12,7 @@
 
 #include "engine/BkData.h"
 #include "sql/MariaDbLink.h"
-#include "tests/engine/EngineFixture.h"
+#include "tests/ScratchFolder.h"
 #include "tests/engine/RecordingUi.h"
 
 namespace sorvane::testing {

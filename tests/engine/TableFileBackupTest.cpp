@@ -8,7 +8,7 @@
 
 #include "engine/BkData.h"
 #include "engine/LocalDate.h"
-#include "tests/engine/EngineFixture.h"
+#include "tests/ScratchFolder.h"
 #include "tests/engine/OldServerLink.h"
 #include "tests/engine/RecordingUi.h"
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/EngineFixture.h"
+#include "tests/ScratchFolder.h"
 #include "tests/engine/EngineServerFixture.h"
 #include "tests/faults/SandboxServer.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/Settings.h"
 #include "tests/faults/SmallDisk.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/FileTestKit.h"
 
 namespace sorvane::testing {
 namespace {
@@ -27,7 +27,7 @@ std::string SaveFailure(const std::string& path, const TSavedSettings& saved = k
 
 TEST(SettingsFolderFaults, SaveWhereNothingCanBeWrittenKeepsTheFile) {
   TScratchFolder scratch;
-  WriteBytes(scratch / "file", "a file, not a folder");
+  WriteText(scratch / "file", "a file, not a folder");
   EXPECT_EQ(SaveFailure(scratch / "file/sorvane.ini"), "Unable to write to " + (scratch / "file/sorvane.ini"));
   if (!RunningAsRoot()) GTEST_SKIP() << "a read-only folder and a full disk are mounted as root";
 
@@ -44,7 +44,7 @@ TEST(SettingsFolderFaults, SaveWhereNothingCanBeWrittenKeepsTheFile) {
     SCOPED_TRACE(c.what);
     TSmallDisk disk(scratch / "disk", 64 * 1024);
     const std::string path = disk / "sorvane.ini";
-    if (c.earlierFile) WriteBytes(path, kEarlier);
+    if (c.earlierFile) WriteText(path, kEarlier);
     (disk.*c.fault)();
     EXPECT_EQ(SaveFailure(path), "Unable to write to " + path);
     if (!c.earlierFile) {
@@ -52,7 +52,7 @@ TEST(SettingsFolderFaults, SaveWhereNothingCanBeWrittenKeepsTheFile) {
       continue;
     }
     // Keys saved before the failing one stay saved; every line kept by hand stays whole.
-    const std::string kept = ReadBytes(path);
+    const std::string kept = ReadText(path);
     EXPECT_THAT(kept, ::testing::HasSubstr("dbname=shop\n"));
     EXPECT_THAT(kept, ::testing::HasSubstr("[Notes]\n"));
     EXPECT_THAT(kept, ::testing::HasSubstr("; kept by hand\n" + std::string(3900, ';') + "\n"));
@@ -65,13 +65,13 @@ TEST(SettingsFolderFaults, SaveReplacesTheFileItselfAsItWas) {
   namespace fs = std::filesystem;
   TScratchFolder scratch;
   fs::create_directories(scratch / "kept");
-  WriteBytes(scratch / "kept/sorvane.ini", kEarlier);
+  WriteText(scratch / "kept/sorvane.ini", kEarlier);
   fs::permissions(scratch / "kept/sorvane.ini", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink("kept/sorvane.ini", scratch / "sorvane.ini");
 
   WriteSettings(scratch / "sorvane.ini", kSaved);
   EXPECT_TRUE(fs::is_symlink(scratch / "sorvane.ini"));
-  EXPECT_THAT(ReadBytes(scratch / "kept/sorvane.ini"), ::testing::HasSubstr("host=db.example.org\n"));
+  EXPECT_THAT(ReadText(scratch / "kept/sorvane.ini"), ::testing::HasSubstr("host=db.example.org\n"));
   EXPECT_EQ(fs::status(scratch / "kept/sorvane.ini").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(fs::directory_iterator(scratch / "kept")->path().filename(), "sorvane.ini");
@@ -92,7 +92,7 @@ TEST(SettingsFolderFaults, SaveReplacesTheFileItselfAsItWas) {
     return failure;
   };
   EXPECT_EQ(saveAsNobody(), "saved");
-  const std::string saved = ReadBytes(scratch / "kept/sorvane.ini");
+  const std::string saved = ReadText(scratch / "kept/sorvane.ini");
   EXPECT_THAT(saved, ::testing::HasSubstr("host=in place\n"));
 
   // A settings file made read-only is not replaced, however open its folder.
@@ -101,7 +101,7 @@ TEST(SettingsFolderFaults, SaveReplacesTheFileItselfAsItWas) {
   inPlace.host = "not saved";
   if (RunningAsRoot()) {
     EXPECT_EQ(saveAsNobody(), "Unable to write to " + (scratch / "kept/sorvane.ini"));
-    EXPECT_EQ(ReadBytes(scratch / "kept/sorvane.ini"), saved);
+    EXPECT_EQ(ReadText(scratch / "kept/sorvane.ini"), saved);
   }
 }
 

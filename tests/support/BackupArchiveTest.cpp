@@ -14,7 +14,7 @@
 #include <map>
 #include <sstream>
 
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/FileTestKit.h"
 
 namespace sorvane {
 namespace {
@@ -22,10 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Quoted;
 using testing::RandomBytes;
-using testing::ReadBytes;
 using testing::RunShell;
 using testing::TextRows;
-using testing::WriteBytes;
 
 // One entry as Python's zipfile sees it; `same` compares its data with the file of that name
 // in the folder given to the reader.
@@ -56,7 +54,7 @@ class BackupArchive : public ::testing::Test {
   void SetUp() override {
     fs::create_directory(work_);
     fs::create_directory(out_);
-    WriteBytes(reader_, kZipReader);
+    WriteText(reader_, kZipReader);
   }
 
   std::vector<TEntry> ReadWithPython(const std::string& archive, const std::string& folder) {
@@ -98,7 +96,7 @@ class BackupArchive : public ::testing::Test {
 
   // The local header and data of one entry, as it stands in the archive.
   static std::string EntryBytes(const std::string& archive, const TEntry& entry) {
-    const std::string bytes = ReadBytes(archive);
+    const std::string bytes = ReadText(archive);
     const auto at = entry.headerOffset;
     const auto le16 = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]) | static_cast<std::uint8_t>(bytes[i + 1]) << 8; };
     const std::size_t length = 30 + le16(at + 26) + le16(at + 28) + entry.compressedSize;
@@ -136,16 +134,16 @@ class BackupArchive : public ::testing::Test {
 };
 
 TEST_F(BackupArchive, PacksThePlainFilesOfTheFolderUnderBareNames) {
-  WriteBytes(work_ + "/t1.frm", TextRows(9000, 1));
-  WriteBytes(work_ + "/t1.MYD", TextRows(200000, 2));
-  WriteBytes(work_ + "/ro.MYI", TextRows(3000, 3));
+  WriteText(work_ + "/t1.frm", TextRows(9000, 1));
+  WriteText(work_ + "/t1.MYD", TextRows(200000, 2));
+  WriteText(work_ + "/ro.MYI", TextRows(3000, 3));
   fs::permissions(work_ + "/ro.MYI", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  WriteBytes(work_ + "/empty.frm", "");
-  WriteBytes(work_ + "/random.MYD", RandomBytes(70000, 4));
-  WriteBytes(work_ + "/t\xc3\xabst.frm", "umlaut");
-  WriteBytes(work_ + "/.hidden", "not packed");
+  WriteText(work_ + "/empty.frm", "");
+  WriteText(work_ + "/random.MYD", RandomBytes(70000, 4));
+  WriteText(work_ + "/t\xc3\xabst.frm", "umlaut");
+  WriteText(work_ + "/.hidden", "not packed");
   fs::create_directory(work_ + "/sub");
-  WriteBytes(work_ + "/sub/t2.frm", "not packed");
+  WriteText(work_ + "/sub/t2.frm", "not packed");
   fs::create_symlink(work_ + "/t1.frm", work_ + "/link.frm");
   SetLastWrite(work_ + "/t1.frm", LocalTime(2006, 6, 19, 14, 30, 43));
 
@@ -174,9 +172,9 @@ TEST_F(BackupArchive, PacksThePlainFilesOfTheFolderUnderBareNames) {
 TEST_F(BackupArchive, JoinsTheChunksOfLargeFilesIntoOneStreamAndStoresWhatDoesNotShrink) {
   const std::string mixed = TextRows(1500000, 5) + RandomBytes(1500000, 6) + std::string(2000000, '\0');
   const std::string randomTail = TextRows(1 << 20, 7) + RandomBytes(600000, 8);  // the last chunk will not shrink
-  WriteBytes(work_ + "/mixed.MYD", mixed);
-  WriteBytes(work_ + "/tail.MYD", randomTail);
-  WriteBytes(work_ + "/random.MYD", RandomBytes(2500000, 9));
+  WriteText(work_ + "/mixed.MYD", mixed);
+  WriteText(work_ + "/tail.MYD", randomTail);
+  WriteText(work_ + "/random.MYD", RandomBytes(2500000, 9));
 
   PackBackupFolder(archive_, work_);
 
@@ -191,18 +189,18 @@ TEST_F(BackupArchive, JoinsTheChunksOfLargeFilesIntoOneStreamAndStoresWhatDoesNo
 }
 
 TEST_F(BackupArchive, ExtendingTwiceOnOneDayAddsOnlyNewNamesAndCopiesEntriesUnchanged) {
-  WriteBytes(work_ + "/t1.frm", TextRows(5000, 10));
-  WriteBytes(work_ + "/t1.MYD", TextRows(50000, 11));
+  WriteText(work_ + "/t1.frm", TextRows(5000, 10));
+  WriteText(work_ + "/t1.MYD", TextRows(50000, 11));
   PackBackupFolder(archive_, work_);
   const auto first = ReadWithPython(archive_, work_);
   const std::string firstT1 = EntryBytes(archive_, ByName(first)["t1.frm"]);
 
-  WriteBytes(work_ + "/t1.frm", TextRows(5000, 12));
-  WriteBytes(work_ + "/T1.myd", "same name but for case");
-  WriteBytes(work_ + "/t2.frm", TextRows(4000, 13));
+  WriteText(work_ + "/t1.frm", TextRows(5000, 12));
+  WriteText(work_ + "/T1.myd", "same name but for case");
+  WriteText(work_ + "/t2.frm", TextRows(4000, 13));
   PackBackupFolder(archive_, work_);
   fs::remove(work_ + "/T1.myd");
-  WriteBytes(work_ + "/t3.frm", RandomBytes(70000, 14));
+  WriteText(work_ + "/t3.frm", RandomBytes(70000, 14));
   PackBackupFolder(archive_, work_);
 
   ExpectInfoZipAccepts(archive_);
@@ -219,8 +217,8 @@ TEST_F(BackupArchive, ExtendingTwiceOnOneDayAddsOnlyNewNamesAndCopiesEntriesUnch
 
 TEST_F(BackupArchive, CaseBlindNamesKeepOutOnlyFilesTheArchiveHeldBefore) {
   // Two tables whose names differ only in case are two files here: both are packed.
-  WriteBytes(work_ + "/dup.frm", "one");
-  WriteBytes(work_ + "/DUP.FRM", "two");
+  WriteText(work_ + "/dup.frm", "one");
+  WriteText(work_ + "/DUP.FRM", "two");
   PackBackupFolder(archive_, work_);
   auto names = Names(ReadWithPython(archive_, work_));
   std::sort(names.begin(), names.end());
@@ -228,7 +226,7 @@ TEST_F(BackupArchive, CaseBlindNamesKeepOutOnlyFilesTheArchiveHeldBefore) {
   // Extending the archive, a name it holds in any case keeps the new file out.
   std::filesystem::remove(work_ + "/dup.frm");
   std::filesystem::remove(work_ + "/DUP.FRM");
-  WriteBytes(work_ + "/Dup.Frm", "three");
+  WriteText(work_ + "/Dup.Frm", "three");
   PackBackupFolder(archive_, work_);
   EXPECT_EQ(Names(ReadWithPython(archive_, work_)).size(), 2u);
 }
@@ -241,8 +239,8 @@ TEST_F(BackupArchive, AnEmptyFolderGivesAnEmptyArchive) {
 }
 
 TEST_F(BackupArchive, FailsWithoutTouchingAFileThatIsNotAnArchive) {
-  WriteBytes(work_ + "/t1.frm", "x");
-  WriteBytes(archive_, "not a zip archive at all");
+  WriteText(work_ + "/t1.frm", "x");
+  WriteText(archive_, "not a zip archive at all");
   try {
     PackBackupFolder(archive_, work_);
     ADD_FAILURE() << "packed into a file that is not an archive";
@@ -250,7 +248,7 @@ TEST_F(BackupArchive, FailsWithoutTouchingAFileThatIsNotAnArchive) {
     EXPECT_EQ(failure.Kind(), "EArchiveError");
     EXPECT_EQ(failure.Message(), "Unable to open archive " + archive_ + ": Not a zip archive");
   }
-  EXPECT_EQ(ReadBytes(archive_), "not a zip archive at all");
+  EXPECT_EQ(ReadText(archive_), "not a zip archive at all");
 }
 
 TEST_F(BackupArchive, AMissingFolderOrArchiveFails) {
@@ -258,7 +256,7 @@ TEST_F(BackupArchive, AMissingFolderOrArchiveFails) {
   EXPECT_FALSE(fs::exists(archive_));
   EXPECT_THROW(PackBackupFolder(scratch_ / "no/such/folder/backup.zip", work_), EArchiveError);
   EXPECT_THROW(UnpackBackupArchive(archive_, out_), EArchiveError);
-  WriteBytes(work_ + "/t1.frm", "x");
+  WriteText(work_ + "/t1.frm", "x");
   PackBackupFolder(archive_, work_);
   EXPECT_THROW(UnpackBackupArchive(archive_, scratch_ / "missing"), EArchiveError);
 }
@@ -266,10 +264,10 @@ TEST_F(BackupArchive, AMissingFolderOrArchiveFails) {
 // A write failure while the archive is rewritten (here a file-size limit, as a full disk
 // would give) leaves the earlier archive as it was and nothing else behind.
 TEST_F(BackupArchive, AFailedRewriteKeepsTheEarlierArchive) {
-  WriteBytes(work_ + "/t1.frm", TextRows(5000, 15));
+  WriteText(work_ + "/t1.frm", TextRows(5000, 15));
   PackBackupFolder(archive_, work_);
-  const std::string before = ReadBytes(archive_);
-  WriteBytes(work_ + "/t1.MYD", RandomBytes(3 << 20, 16));
+  const std::string before = ReadText(archive_);
+  WriteText(work_ + "/t1.MYD", RandomBytes(3 << 20, 16));
 
   rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);
@@ -288,16 +286,16 @@ TEST_F(BackupArchive, AFailedRewriteKeepsTheEarlierArchive) {
   std::signal(SIGXFSZ, previousHandler);
 
   EXPECT_TRUE(failed);
-  EXPECT_EQ(ReadBytes(archive_), before);
+  EXPECT_EQ(ReadText(archive_), before);
   EXPECT_EQ(FolderNames(scratch_.Path()), (std::vector<std::string>{"backup.zip", "out", "read_zip.py", "work"}));
 }
 
 TEST_F(BackupArchive, UnpacksWhatItPackedWithTimesAndPermissions) {
-  WriteBytes(work_ + "/ro.frm", TextRows(7000, 17));
+  WriteText(work_ + "/ro.frm", TextRows(7000, 17));
   fs::permissions(work_ + "/ro.frm", fs::perms::owner_read | fs::perms::group_read);
-  WriteBytes(work_ + "/rw.MYD", RandomBytes(100000, 18) + TextRows(2 << 20, 19));
+  WriteText(work_ + "/rw.MYD", RandomBytes(100000, 18) + TextRows(2 << 20, 19));
   fs::permissions(work_ + "/rw.MYD", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  WriteBytes(work_ + "/empty.MYI", "");
+  WriteText(work_ + "/empty.MYI", "");
   const std::time_t packedAt = LocalTime(2006, 6, 19, 14, 30, 42);
   for (const char* name : {"ro.frm", "rw.MYD", "empty.MYI"}) SetLastWrite(work_ + "/" + name, packedAt);
   PackBackupFolder(archive_, work_);
@@ -307,7 +305,7 @@ TEST_F(BackupArchive, UnpacksWhatItPackedWithTimesAndPermissions) {
   EXPECT_EQ(FolderNames(out_), (std::vector<std::string>{"empty.MYI", "ro.frm", "rw.MYD"}));
   for (const char* name : {"ro.frm", "rw.MYD", "empty.MYI"}) {
     const std::string path = out_ + "/" + name;
-    EXPECT_EQ(ReadBytes(path), ReadBytes(work_ + "/" + name)) << name;
+    EXPECT_EQ(ReadText(path), ReadText(work_ + "/" + name)) << name;
     EXPECT_EQ(fs::status(path).permissions(), fs::status(work_ + "/" + name).permissions()) << name;
     EXPECT_EQ(fs::last_write_time(path), std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(packedAt)));
   }
@@ -316,10 +314,10 @@ TEST_F(BackupArchive, UnpacksWhatItPackedWithTimesAndPermissions) {
 TEST_F(BackupArchive, UnpacksOtherToolsArchivesUnderBareNamesInsideTheFolderOnly) {
   const std::string source = scratch_ / "src";
   fs::create_directories(source + "/sub");
-  WriteBytes(source + "/text.frm", TextRows(20000, 20));
-  WriteBytes(source + "/plain.txt", TextRows(3000, 21));
-  WriteBytes(source + "/t2.frm", "outer");
-  WriteBytes(source + "/sub/t2.frm", "inner");
+  WriteText(source + "/text.frm", TextRows(20000, 20));
+  WriteText(source + "/plain.txt", TextRows(3000, 21));
+  WriteText(source + "/t2.frm", "outer");
+  WriteText(source + "/sub/t2.frm", "inner");
   fs::create_symlink("/etc/hostname", source + "/evil.lnk");
   const std::string izip = scratch_ / "infozip.zip";
   const std::string add = "cd " + Quoted(source) + " && zip -q ";
@@ -332,50 +330,50 @@ TEST_F(BackupArchive, UnpacksOtherToolsArchivesUnderBareNamesInsideTheFolderOnly
       "with zipfile.ZipFile(sys.argv[1], 'a') as z:\n"
       "    for name in ['sub/../x', '../escape', '/abs/rooted', 'dir\\\\win.frm', 'sub/..', '.', 'dir/']:\n"
       "        z.writestr(name, name)\n";
-  WriteBytes(scratch_ / "odd.py", appendOddNames);
+  WriteText(scratch_ / "odd.py", appendOddNames);
   ASSERT_EQ(RunShell("python3 " + Quoted(scratch_ / "odd.py") + " " + Quoted(izip)).status, 0);
-  WriteBytes(scratch_ / "escape", "outside");
+  WriteText(scratch_ / "escape", "outside");
   fs::create_symlink(scratch_ / "escape", out_ + "/x");  // a link in the folder is replaced, never followed
 
   UnpackBackupArchive(izip, out_);
 
   EXPECT_EQ(FolderNames(out_),
             (std::vector<std::string>{"escape", "plain.txt", "rooted", "t2.frm", "text.frm", "win.frm", "x"}));
-  EXPECT_EQ(ReadBytes(out_ + "/t2.frm"), "inner");  // the later of two entries with one bare name
-  EXPECT_EQ(ReadBytes(out_ + "/text.frm"), ReadBytes(source + "/text.frm"));
-  EXPECT_EQ(ReadBytes(out_ + "/plain.txt"), ReadBytes(source + "/plain.txt"));
-  EXPECT_EQ(ReadBytes(out_ + "/x"), "sub/../x");
+  EXPECT_EQ(ReadText(out_ + "/t2.frm"), "inner");  // the later of two entries with one bare name
+  EXPECT_EQ(ReadText(out_ + "/text.frm"), ReadText(source + "/text.frm"));
+  EXPECT_EQ(ReadText(out_ + "/plain.txt"), ReadText(source + "/plain.txt"));
+  EXPECT_EQ(ReadText(out_ + "/x"), "sub/../x");
   EXPECT_FALSE(fs::is_symlink(out_ + "/x"));
-  EXPECT_EQ(ReadBytes(out_ + "/win.frm"), "dir\\win.frm");
-  EXPECT_EQ(ReadBytes(scratch_ / "escape"), "outside");
+  EXPECT_EQ(ReadText(out_ + "/win.frm"), "dir\\win.frm");
+  EXPECT_EQ(ReadText(scratch_ / "escape"), "outside");
   EXPECT_FALSE(fs::exists("/abs"));
 }
 
 TEST_F(BackupArchive, ACorruptEntryIsSkippedAndLeavesNothingBehind) {
-  for (const char* name : {"a.frm", "b.frm", "c.frm"}) WriteBytes(work_ + "/" + name, TextRows(100000, name[0]));
+  for (const char* name : {"a.frm", "b.frm", "c.frm"}) WriteText(work_ + "/" + name, TextRows(100000, name[0]));
   PackBackupFolder(archive_, work_);
   const TEntry b = ByName(ReadWithPython(archive_, work_))["b.frm"];
-  std::string bytes = ReadBytes(archive_);
+  std::string bytes = ReadText(archive_);
   const std::size_t dataStart = EntryBytes(archive_, b).size() - b.compressedSize + b.headerOffset;
   bytes[dataStart + b.compressedSize / 2] ^= 0x55;
-  WriteBytes(archive_, bytes);
-  WriteBytes(out_ + "/b.frm", "the file from before");
+  WriteText(archive_, bytes);
+  WriteText(out_ + "/b.frm", "the file from before");
 
   EXPECT_EQ(UnpackBackupArchive(archive_, out_), std::vector<std::string>{"b.frm"});
 
   EXPECT_EQ(FolderNames(out_), (std::vector<std::string>{"a.frm", "b.frm", "c.frm"}));
-  EXPECT_EQ(ReadBytes(out_ + "/a.frm"), ReadBytes(work_ + "/a.frm"));
-  EXPECT_EQ(ReadBytes(out_ + "/c.frm"), ReadBytes(work_ + "/c.frm"));
-  EXPECT_EQ(ReadBytes(out_ + "/b.frm"), "the file from before");
+  EXPECT_EQ(ReadText(out_ + "/a.frm"), ReadText(work_ + "/a.frm"));
+  EXPECT_EQ(ReadText(out_ + "/c.frm"), ReadText(work_ + "/c.frm"));
+  EXPECT_EQ(ReadText(out_ + "/b.frm"), "the file from before");
 }
 
 TEST_F(BackupArchive, ATruncatedArchiveFailsToOpen) {
-  WriteBytes(work_ + "/t1.frm", TextRows(100000, 22));
-  WriteBytes(work_ + "/t1.MYD", RandomBytes(50000, 7));
+  WriteText(work_ + "/t1.frm", TextRows(100000, 22));
+  WriteText(work_ + "/t1.MYD", RandomBytes(50000, 7));
   PackBackupFolder(archive_, work_);
-  const std::string bytes = ReadBytes(archive_);
+  const std::string bytes = ReadText(archive_);
   for (int tenth = 1; tenth <= 9; ++tenth) {
-    WriteBytes(archive_, bytes.substr(0, bytes.size() * tenth / 10));
+    WriteText(archive_, bytes.substr(0, bytes.size() * tenth / 10));
     try {
       UnpackBackupArchive(archive_, out_);
       ADD_FAILURE() << "an archive cut at " << tenth * 10 << "% opened";

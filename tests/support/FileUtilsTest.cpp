@@ -14,14 +14,13 @@
 #include <optional>
 
 #include "support/PlatformFiles.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/FileTestKit.h"
 
 namespace sorvane {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::TScratchFolder;
-using testing::WriteBytes;
 
 // Runs a test's relative paths inside a folder, and goes back afterwards.
 class TCurrentFolder {
@@ -100,7 +99,7 @@ TEST(SystemTempFolder, HasNoTrailingSeparatorAndIsEmptyWhenThereIsNone) {
 
 TEST(FolderExists, IsTrueForFoldersOnly) {
   TScratchFolder scratch;
-  WriteBytes(scratch / "file", "x");
+  WriteText(scratch / "file", "x");
   EXPECT_TRUE(FolderExists(scratch.Path()));
   EXPECT_TRUE(FolderExists(scratch.Path() + "/"));
   EXPECT_FALSE(FolderExists(scratch / "file"));
@@ -112,7 +111,7 @@ TEST(CreateFolderPath, CreatesFromTheOutermostMissingFolderInward) {
   TScratchFolder scratch;
   fs::create_directory(scratch / "a");
   fs::create_directory(scratch / "exists");
-  WriteBytes(scratch / "file", "x");
+  WriteText(scratch / "file", "x");
   TCurrentFolder inside(scratch.Path());
   enum TOutcome { kTrue, kFalse, kRaises };
   struct TCase {
@@ -155,27 +154,27 @@ TEST(DeleteFolder, RemovesReadOnlyHiddenAndNestedEntriesButNeverFollowsLinks) {
   TScratchFolder scratch;
   const std::string folder = scratch / "work";
   fs::create_directories(folder + "/sub/locked");
-  WriteBytes(folder + "/readonly.frm", "r");
+  WriteText(folder + "/readonly.frm", "r");
   fs::permissions(folder + "/readonly.frm", fs::perms::owner_read);
-  WriteBytes(folder + "/.hidden", "h");
-  WriteBytes(folder + "/sub/locked/inner.MYD", "i");
+  WriteText(folder + "/.hidden", "h");
+  WriteText(folder + "/sub/locked/inner.MYD", "i");
   fs::permissions(folder + "/sub/locked", fs::perms::owner_read | fs::perms::owner_exec);
   fs::create_directory(scratch / "outside");
-  WriteBytes(scratch / "outside/keep", "k");
+  WriteText(scratch / "outside/keep", "k");
   fs::permissions(scratch / "outside/keep", fs::perms::owner_read);
   fs::create_directory_symlink(scratch / "outside", folder + "/linked");
   fs::create_symlink(scratch / "outside/keep", folder + "/keep-link");
 
   EXPECT_TRUE(DeleteFolder(folder + "/"));
   EXPECT_FALSE(fs::exists(folder));
-  EXPECT_EQ(testing::ReadBytes(scratch / "outside/keep"), "k");
+  EXPECT_EQ(ReadText(scratch / "outside/keep"), "k");
   EXPECT_EQ(fs::status(scratch / "outside/keep").permissions(), fs::perms::owner_read);
 }
 
 TEST(DeleteFolder, IsFalseForWhatIsNotAFolder) {
   TScratchFolder scratch;
   fs::create_directory(scratch / "target");
-  WriteBytes(scratch / "target/keep", "k");
+  WriteText(scratch / "target/keep", "k");
   fs::create_directory_symlink(scratch / "target", scratch / "link");
   EXPECT_FALSE(DeleteFolder(scratch / "missing"));
   EXPECT_FALSE(DeleteFolder(scratch / "link"));
@@ -186,7 +185,7 @@ TEST(DeleteFolder, GoesOnPastAFileItCannotDeleteAndKeepsTheFolder) {
   TScratchFolder scratch;
   const std::string folder = scratch / "work";
   fs::create_directories(folder + "/sub");
-  for (const char* name : {"a.frm", "held.MYD", "z.MYI", "sub/b.frm"}) WriteBytes(folder + "/" + name, name);
+  for (const char* name : {"a.frm", "held.MYD", "z.MYI", "sub/b.frm"}) WriteText(folder + "/" + name, name);
   auto held = TImmutableFile::Make(folder + "/held.MYD");
   if (!held) GTEST_SKIP() << "this file system or process cannot make a file undeletable";
 
@@ -200,7 +199,7 @@ TEST(ListMatchingFiles, AppendsTheBareNamesOfMatchingFilesOfThatFolderOnly) {
   TScratchFolder scratch;
   for (const char* name : {"t1.frm", "T2.FRM", "t1.MYD", ".h.frm", "sub.frm/t3.frm"}) {
     fs::create_directories(fs::path(scratch / name).parent_path());
-    WriteBytes(scratch / name, name);
+    WriteText(scratch / name, name);
   }
   fs::create_symlink(scratch / "t1.frm", scratch / "link.frm");
   std::vector<std::string> names = {"earlier"};
@@ -216,7 +215,7 @@ TEST(ListMatchingFiles, AppendsTheBareNamesOfMatchingFilesOfThatFolderOnly) {
 TEST(PathExists, FindsFilesAndFoldersByNameOrMask) {
   TScratchFolder scratch;
   fs::create_directory(scratch / "dir");
-  WriteBytes(scratch / "dir/Script.SQL", "select 1;");
+  WriteText(scratch / "dir/Script.SQL", "select 1;");
   fs::create_symlink(scratch / "gone", scratch / "dir/dangling.sql");
   const std::pair<std::string, bool> cases[] = {
       {scratch / "dir", true},          {scratch / "dir/Script.SQL", true}, {scratch / "dir/script.sql", true},
@@ -228,7 +227,7 @@ TEST(PathExists, FindsFilesAndFoldersByNameOrMask) {
 
 TEST(FileSizeOf, GivesTheFull64BitSizeOfTheFirstMatch) {
   TScratchFolder scratch;
-  WriteBytes(scratch / "script.sql", std::string(65536, ';'));
+  WriteText(scratch / "script.sql", std::string(65536, ';'));
   const std::uint64_t huge = (5ull << 30) + 7;
   { std::ofstream(scratch / "huge.MYD"); }
   fs::resize_file(scratch / "huge.MYD", huge);

@@ -3,15 +3,13 @@
 
 #include <filesystem>
 
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/FileTestKit.h"
 
 namespace sorvane {
 namespace {
 
 using testing::Quoted;
-using testing::ReadBytes;
 using testing::RunShell;
-using testing::WriteBytes;
 
 testing::TShellRun RunTool(const std::string& arguments) {
   return RunShell(Quoted(SORVANE_TOOL_PATH) + " " + arguments + " 2>&1");
@@ -21,16 +19,16 @@ TEST(ArchiveCommands, PackAndUnpackRoundTripAndReportFailures) {
   testing::TScratchFolder scratch;
   std::filesystem::create_directory(scratch / "work");
   std::filesystem::create_directory(scratch / "out");
-  WriteBytes(scratch / "work/t1.frm", "table definition");
+  WriteText(scratch / "work/t1.frm", "table definition");
   const std::string archive = scratch / "shop060619.zip";
 
   const auto pack = RunTool("pack " + Quoted(archive) + " " + Quoted(scratch / "work"));
   EXPECT_EQ(pack.status, 0) << pack.output;
   const auto unpack = RunTool("unpack " + Quoted(archive) + " " + Quoted(scratch / "out"));
   EXPECT_EQ(unpack.status, 0) << unpack.output;
-  EXPECT_EQ(ReadBytes(scratch / "out/t1.frm"), "table definition");
+  EXPECT_EQ(ReadText(scratch / "out/t1.frm"), "table definition");
 
-  WriteBytes(scratch / "notes.txt", "not an archive");
+  WriteText(scratch / "notes.txt", "not an archive");
   const auto refused = RunTool("pack " + Quoted(scratch / "notes.txt") + " " + Quoted(scratch / "work"));
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.output, "EArchiveError--Unable to open archive " + scratch / "notes.txt" + ": Not a zip archive\n");
@@ -40,11 +38,11 @@ TEST(ArchiveCommands, PackAndUnpackRoundTripAndReportFailures) {
   EXPECT_NE(missing.output.find("EArchiveError--Unable to open archive"), std::string::npos) << missing.output;
 
   // A damaged entry is named and fails the run.
-  std::string bytes = ReadBytes(archive);
+  std::string bytes = ReadText(archive);
   const auto stored = bytes.find("table definition");
   ASSERT_NE(stored, std::string::npos);
   bytes[stored] ^= 0x20;
-  WriteBytes(archive, bytes);
+  WriteText(archive, bytes);
   std::filesystem::remove(scratch / "out/t1.frm");
   const auto damaged = RunTool("unpack " + Quoted(archive) + " " + Quoted(scratch / "out"));
   EXPECT_EQ(damaged.status, 1);
