@@ -5,10 +5,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/ScratchFolder.h"
 #include "tests/TestFiles.h"
 
 #ifdef _WIN32
@@ -30,21 +32,16 @@ struct TToolRun {
 class EngineCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    scratch_ = fs::temp_directory_path() / "sorvane-tool-engine-test";
-    fs::remove_all(scratch_);
-    fs::create_directories(scratch_);
-    // The server writes backups into it under its own account.
-    fs::permissions(scratch_, fs::perms::all);
-    ASSERT_EQ(Tool("exec \"DROP DATABASE IF EXISTS svtool; CREATE DATABASE svtool; "
-                   "CREATE TABLE svtool.t (id INT, name VARCHAR(10)) ENGINE=MyISAM; "
-                   "INSERT INTO svtool.t VALUES (1,'one'),(2,NULL)\" " + kRoot)
+    db_ = std::string("svtool_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_EQ(Tool("exec \"DROP DATABASE IF EXISTS " + db_ + "; CREATE DATABASE " + db_ + "; "
+                   "CREATE TABLE " + db_ + ".t (id INT, name VARCHAR(10)) ENGINE=MyISAM; "
+                   "INSERT INTO " + db_ + ".t VALUES (1,'one'),(2,NULL)\" " + kRoot)
                   .status,
               0)
         << "No server answers on 127.0.0.1:3306: run the tests through scripts/sandbox-server.sh";
   }
   void TearDown() override {
-    Tool("exec \"DROP DATABASE IF EXISTS svtool\" " + kRoot);
-    fs::remove_all(scratch_);
+    Tool("exec \"DROP DATABASE IF EXISTS " + db_ + "\" " + kRoot);
   }
 
   // Runs sorvane-tool with the arguments (shell words), standard error kept apart.
@@ -62,13 +59,15 @@ class EngineCommands : public ::testing::Test {
   }
 
   const std::string kRoot = "--host 127.0.0.1 --login root";
-  fs::path scratch_;
+  sorvane::testing::TScratchFolder scratchFolder_;
+  const fs::path scratch_ = scratchFolder_.Path();
+  std::string db_;
 };
 
 TEST_F(EngineCommands, CatalogueAndConsole) {
-  EXPECT_THAT(Tool("databases " + kRoot).out, HasSubstr("\nsvtool\n"));
-  EXPECT_EQ(Tool("tables svtool " + kRoot).out, "t\n");
-  const TToolRun query = Tool("query \"SELECT id, name FROM svtool.t ORDER BY id\" " + kRoot);
+  EXPECT_THAT(Tool("databases " + kRoot).out, HasSubstr("\n" + db_ + "\n"));
+  EXPECT_EQ(Tool("tables " + db_ + " " + kRoot).out, "t\n");
+  const TToolRun query = Tool("query \"SELECT id, name FROM " + db_ + ".t ORDER BY id\" " + kRoot);
   EXPECT_EQ(query.status, 0);
   EXPECT_EQ(query.out, "id\tname\n1\tone\n2\t\n");
   const TToolRun failed = Tool("tables nosuchdb " + kRoot);
@@ -77,18 +76,19 @@ TEST_F(EngineCommands, CatalogueAndConsole) {
 }
 
 TEST_F(EngineCommands, MonitorShowsEveryStatementAndItsResult) {
-  const TToolRun run = Tool("repair svtool --monitor " + kRoot);
+  const TToolRun run = Tool("repair " + db_ + " --monitor " + kRoot);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(run.out, HasSubstr("LOCK TABLES t WRITE\nResult: OK.\nREPAIR TABLE t\nResult: OK.\nUNLOCK TABLES\n"));
   EXPECT_EQ(run.err, "");
 }
 
 TEST_F(EngineCommands, FailedStepsGiveStatusOneWithTheMessage) {
-  const TToolRun optimize = Tool("optimize svtool nosuchdb " + kRoot);
+  const TToolRun optimize = Tool("optimize " + db_ + " nosuchdb " + kRoot);
   EXPECT_EQ(optimize.status, 1);
   EXPECT_THAT(optimize.err, HasSubstr("Unknown database 'nosuchdb'"));
 
-  std::ofstream(scratch_ / "bad.sql") << "INSERT INTO svtool.t VALUES (3,'x');\nINSERT INTO svtool.nowhere VALUES (1);\n";
+  std::ofstream(scratch_ / "bad.sql") << "INSERT INTO " + db_ + ".t VALUES (3,'x');\n"
+                                      << "INSERT INTO " + db_ + ".nowhere VALUES (1);\n";
   const TToolRun script = Tool("run-script " + (scratch_ / "bad.sql").string() + " " + kRoot);
   EXPECT_EQ(script.status, 1);
   EXPECT_THAT(script.err, HasSubstr("while running " + (scratch_ / "bad.sql").string()));
@@ -100,45 +100,47 @@ TEST_F(EngineCommands, FailedStepsGiveStatusOneWithTheMessage) {
 
 TEST_F(EngineCommands, PasswordFromFileOrEnvironment) {
   ASSERT_EQ(Tool("exec \"CREATE OR REPLACE USER svtooluser@'127.0.0.1' IDENTIFIED BY 'se cret'; "
-                 "GRANT ALL ON svtool.* TO svtooluser@'127.0.0.1'\" " + kRoot).status, 0);
+                 "GRANT ALL ON " + db_ + ".* TO svtooluser@'127.0.0.1'\" " + kRoot).status, 0);
   std::ofstream(scratch_ / "pw") << "se cret\n";
-  EXPECT_EQ(Tool("tables svtool --host 127.0.0.1 --login svtooluser --password-file " + (scratch_ / "pw").string())
+  EXPECT_EQ(Tool("tables " + db_ + " --host 127.0.0.1 --login svtooluser --password-file " + (scratch_ / "pw").string())
                 .status,
             0);
-  EXPECT_EQ(Tool("tables svtool --host 127.0.0.1 --login svtooluser --password-env SV_PW_TEST").status, 2);
+  EXPECT_EQ(Tool("tables " + db_ + " --host 127.0.0.1 --login svtooluser --password-env SV_PW_TEST").status, 2);
   // A settings file as the window writes it: the password enciphered.
   const std::string stored = Tool("encrypt-password < " + (scratch_ / "pw").string()).out;
   std::ofstream(scratch_ / "sorvane.ini") << "[General]\nHost=127.0.0.1\nlogin=svtooluser\npassword=" << stored;
-  EXPECT_EQ(Tool("tables svtool --ini " + (scratch_ / "sorvane.ini").string()).out, "t\n");
+  EXPECT_EQ(Tool("tables " + db_ + " --ini " + (scratch_ / "sorvane.ini").string()).out, "t\n");
   setenv("SV_PW_TEST", "se cret", 1);
-  EXPECT_EQ(Tool("tables svtool --host 127.0.0.1 --login svtooluser --password-env SV_PW_TEST").out, "t\n");
+  EXPECT_EQ(Tool("tables " + db_ + " --host 127.0.0.1 --login svtooluser --password-env SV_PW_TEST").out, "t\n");
   Tool("exec \"DROP USER svtooluser@'127.0.0.1'\" " + kRoot);
 }
 
 TEST_F(EngineCommands, BackupAndRestoreByFolderAndByArchive) {
-  const std::string sum = "query \"CHECKSUM TABLE svtool.t\" " + kRoot;
+  const std::string sum = "query \"CHECKSUM TABLE " + db_ + ".t\" " + kRoot;
   const std::string before = Tool(sum).out;
   const fs::path archives = scratch_ / "archives";
   fs::create_directories(archives);
-  ASSERT_EQ(Tool("backup svtool --folder " + scratch_.string() + " --undated " + kRoot).status, 0);
-  ASSERT_EQ(Tool("backup svtool --archive-dir " + archives.string() + " " + kRoot).status, 0);
+  ASSERT_EQ(Tool("backup " + db_ + " --folder " + scratch_.string() + " --undated " + kRoot).status, 0);
+  ASSERT_EQ(Tool("backup " + db_ + " --archive-dir " + archives.string() + " " + kRoot).status, 0);
   ASSERT_EQ(fs::directory_iterator(archives)->path().extension(), ".zip");
 
-  Tool("exec \"DROP DATABASE svtool\" " + kRoot);
-  const TToolRun byFolder = Tool("restore svtool --folder " + scratch_.string() + " " + kRoot);
+  Tool("exec \"DROP DATABASE " + db_ + "\" " + kRoot);
+  const TToolRun byFolder = Tool("restore " + db_ + " --folder " + scratch_.string() + " " + kRoot);
   EXPECT_EQ(byFolder.status, 0) << byFolder.err;
   EXPECT_EQ(Tool(sum).out, before);
 
-  Tool("exec \"DROP DATABASE svtool\" " + kRoot);
+  Tool("exec \"DROP DATABASE " + db_ + "\" " + kRoot);
   const std::string archive = fs::directory_iterator(archives)->path().string();
-  const TToolRun byArchive = Tool("restore svtool --archive " + archive + " --work-folder " + scratch_.string() + " " + kRoot);
+  const TToolRun byArchive =
+      Tool("restore " + db_ + " --archive " + archive + " --work-folder " + scratch_.string() + " " + kRoot);
   EXPECT_EQ(byArchive.status, 0) << byArchive.err;
   EXPECT_EQ(Tool(sum).out, before);
 }
 
 TEST_F(EngineCommands, WrongCommandLinesGiveStatusTwo) {
-  for (const char* args : {"backup svtool", "backup svtool --folder a --archive b", "restore --folder x",
-                           "repair --bogus", "tables svtool --host"}) {
+  const std::vector<std::string> commandLines = {"backup " + db_, "backup " + db_ + " --folder a --archive b",
+                                                 "restore --folder x", "repair --bogus", "tables " + db_ + " --host"};
+  for (const auto& args : commandLines) {
     const TToolRun run = Tool(args);
     EXPECT_EQ(run.status, 2) << args << ": " << run.err;
   }
