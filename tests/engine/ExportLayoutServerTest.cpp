@@ -158,21 +158,36 @@ TEST_F(ExportLayout, RestoreLoadsWithoutKeyChecksAndTurnsThemBackOn) {
   EXPECT_THAT(engine_.Query().Rows(), ElementsAre(ElementsAre("1", "1")));
 }
 
-// A data file that was changed after the backup and repeats a unique key must not load, wherever
-// its table comes in the batch, and the session's checks are on again afterwards.
+// A data file that was changed after the backup and repeats a unique key must not load, whatever
+// the table's engine and wherever its table comes in the batch, and the session's checks are on
+// again afterwards.
 TEST_F(ExportLayout, DataFileWithADuplicateKeyIsRefused) {
-  Admin("CREATE TABLE " + db_ + ".coded (id INT PRIMARY KEY, code CHAR(3), UNIQUE KEY (code)) ENGINE=InnoDB");
-  Admin("INSERT INTO " + db_ + ".coded VALUES (1, 'a'), (2, 'b')");
+  for (const char* engine : {"InnoDB", "MyISAM", "Aria"}) {
+    const std::string table = std::string("coded_") + engine;
+    Admin("CREATE TABLE " + db_ + "." + table + " (id INT PRIMARY KEY, code CHAR(3), UNIQUE KEY (code)) ENGINE=" +
+          engine);
+    Admin("INSERT INTO " + db_ + "." + table + " VALUES (1, 'a'), (2, 'b')");
+  }
   ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), false));
-  std::ofstream(scratch_ / "coded.txt", std::ios::app) << "3\ta\n";
-  for (const auto& tables : {std::vector<std::string>{"coded.sql", "plain.sql"},
-                             std::vector<std::string>{"plain.sql", "coded.sql"}}) {
-    SCOPED_TRACE(tables[0]);
+  for (const char* engine : {"InnoDB", "MyISAM", "Aria"})
+    std::ofstream(scratch_ / ("coded_" + std::string(engine) + ".txt"), std::ios::app) << "3\ta\n";
+  const struct {
+    std::vector<std::string> tables;
+    std::string damaged;
+  } cases[] = {
+      {{"coded_InnoDB.sql", "plain.sql"}, "coded_InnoDB"},
+      {{"plain.sql", "coded_InnoDB.sql"}, "coded_InnoDB"},
+      {{"coded_MyISAM.sql", "plain.sql"}, "coded_MyISAM"},
+      {{"plain.sql", "coded_Aria.sql"}, "coded_Aria"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tables[0] + " " + c.tables[1]);
     ui_.messages.clear();
-    EXPECT_FALSE(engine_.RestoreDB(db_, scratch_.Path(), tables));
+    EXPECT_FALSE(engine_.RestoreDB(db_, scratch_.Path(), c.tables));
     ASSERT_EQ(ui_.messages.size(), 1u);
     EXPECT_THAT(ui_.messages[0].text, EndsWith(" while RestoreDB"));
-    EXPECT_THAT(AdminRows("SELECT code FROM " + db_ + ".coded GROUP BY code HAVING COUNT(*) > 1"), IsEmpty());
+    EXPECT_THAT(AdminRows("SELECT code FROM " + db_ + "." + c.damaged + " GROUP BY code HAVING COUNT(*) > 1"),
+                IsEmpty());
     engine_.OpenQuery("SELECT @@unique_checks, @@foreign_key_checks");
     EXPECT_THAT(engine_.Query().Rows(), ElementsAre(ElementsAre("1", "1")));
   }
