@@ -1,13 +1,11 @@
-// Test kit for the file utilities and the archive: generated contents and shell runs.
+// Test kit for the file utilities and the archive: generated contents, scratch folders and shell runs.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <random>
 #include <string>
 
 #include "tests/ScratchFolder.h"
+#include "tests/ShellRun.h"
 #include "tests/TestFiles.h"
 
 namespace sorvane::testing {
@@ -31,24 +29,5 @@ inline std::string TextRows(std::size_t length, unsigned seed) {
   text.resize(length);
   return text;
 }
-
-struct TShellRun {
-  int status = -1;
-  std::string output;
-};
-
-// Runs a shell command line and gives its exit status and standard output.
-inline TShellRun RunShell(const std::string& command) {
-  TShellRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-inline std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 }  // namespace sorvane::testing

@@ -1,18 +1,13 @@
 // sorvane-tool cipher and encrypt-password, run as a person or a script would run them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/EncryptionLib.h"
-
-#ifdef _WIN32
-#define popen _popen
-#define pclose _pclose
-#endif
+#include "tests/ShellRun.h"
 
 namespace sorvane {
 namespace {
@@ -24,22 +19,10 @@ std::vector<std::string> RunTool(const std::string& command, const std::string& 
   const auto inputPath =
       std::filesystem::temp_directory_path() / ("sorvane-" + testName + "-" + std::to_string(++runs) + ".txt");
   std::ofstream(inputPath, std::ios::binary) << input;
-  const std::string shell = "\"" SORVANE_TOOL_PATH "\" " + command + " < \"" + inputPath.string() + "\"";
-  std::vector<std::string> lines;
-  if (FILE* pipe = popen(shell.c_str(), "r")) {
-    std::string line;
-    for (int c; (c = std::fgetc(pipe)) != EOF;) {
-      if (c == '\n') {
-        lines.push_back(line);
-        line.clear();
-      } else {
-        line += static_cast<char>(c);
-      }
-    }
-    pclose(pipe);
-  }
+  const auto run =
+      testing::RunShell(testing::Quoted(SORVANE_TOOL_PATH) + " " + command + " < " + testing::Quoted(inputPath.string()));
   std::filesystem::remove(inputPath);
-  return lines;
+  return testing::OutputLines(run.output);
 }
 
 TEST(CipherCommand, AnswersEachRequestLineWithOneLine) {

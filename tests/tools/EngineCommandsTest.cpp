@@ -1,9 +1,7 @@
 // sorvane-tool's engine commands end to end against the throwaway server.
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,12 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/ScratchFolder.h"
+#include "tests/ShellRun.h"
 #include "tests/TestFiles.h"
-
-#ifdef _WIN32
-#define popen _popen
-#define pclose _pclose
-#endif
 
 namespace {
 
@@ -46,21 +40,13 @@ class EngineCommands : public ::testing::Test {
 
   // Runs sorvane-tool with the arguments (shell words), standard error kept apart.
   TToolRun Tool(const std::string& args) {
-    const fs::path errFile = scratch_ / "stderr.txt";
-    const std::string shell = std::string(SORVANE_TOOL_PATH) + " " + args + " 2>" + errFile.string();
-    TToolRun run;
-    FILE* pipe = popen(shell.c_str(), "r");
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = sorvane::ReadText(errFile.string());
-    return run;
+    const std::string errFile = scratch_ / "stderr.txt";
+    const auto shell = sorvane::testing::RunShell(std::string(SORVANE_TOOL_PATH) + " " + args + " 2>" + errFile);
+    return {shell.status, shell.output, sorvane::ReadText(errFile)};
   }
 
   const std::string kRoot = "--host 127.0.0.1 --login root";
-  sorvane::testing::TScratchFolder scratchFolder_;
-  const fs::path scratch_ = scratchFolder_.Path();
+  sorvane::testing::TScratchFolder scratch_;
   std::string db_;
 };
 
@@ -89,9 +75,9 @@ TEST_F(EngineCommands, FailedStepsGiveStatusOneWithTheMessage) {
 
   std::ofstream(scratch_ / "bad.sql") << "INSERT INTO " + db_ + ".t VALUES (3,'x');\n"
                                       << "INSERT INTO " + db_ + ".nowhere VALUES (1);\n";
-  const TToolRun script = Tool("run-script " + (scratch_ / "bad.sql").string() + " " + kRoot);
+  const TToolRun script = Tool("run-script " + (scratch_ / "bad.sql") + " " + kRoot);
   EXPECT_EQ(script.status, 1);
-  EXPECT_THAT(script.err, HasSubstr("while running " + (scratch_ / "bad.sql").string()));
+  EXPECT_THAT(script.err, HasSubstr("while running " + (scratch_ / "bad.sql")));
 
   const TToolRun login = Tool("databases --host 127.0.0.1 --login nobody");
   EXPECT_EQ(login.status, 1);
@@ -102,14 +88,14 @@ TEST_F(EngineCommands, PasswordFromFileOrEnvironment) {
   ASSERT_EQ(Tool("exec \"CREATE OR REPLACE USER svtooluser@'127.0.0.1' IDENTIFIED BY 'se cret'; "
                  "GRANT ALL ON " + db_ + ".* TO svtooluser@'127.0.0.1'\" " + kRoot).status, 0);
   std::ofstream(scratch_ / "pw") << "se cret\n";
-  EXPECT_EQ(Tool("tables " + db_ + " --host 127.0.0.1 --login svtooluser --password-file " + (scratch_ / "pw").string())
+  EXPECT_EQ(Tool("tables " + db_ + " --host 127.0.0.1 --login svtooluser --password-file " + (scratch_ / "pw"))
                 .status,
             0);
   EXPECT_EQ(Tool("tables " + db_ + " --host 127.0.0.1 --login svtooluser --password-env SV_PW_TEST").status, 2);
   // A settings file as the window writes it: the password enciphered.
-  const std::string stored = Tool("encrypt-password < " + (scratch_ / "pw").string()).out;
+  const std::string stored = Tool("encrypt-password < " + (scratch_ / "pw")).out;
   std::ofstream(scratch_ / "sorvane.ini") << "[General]\nHost=127.0.0.1\nlogin=svtooluser\npassword=" << stored;
-  EXPECT_EQ(Tool("tables " + db_ + " --ini " + (scratch_ / "sorvane.ini").string()).out, "t\n");
+  EXPECT_EQ(Tool("tables " + db_ + " --ini " + (scratch_ / "sorvane.ini")).out, "t\n");
   setenv("SV_PW_TEST", "se cret", 1);
   EXPECT_EQ(Tool("tables " + db_ + " --host 127.0.0.1 --login svtooluser --password-env SV_PW_TEST").out, "t\n");
   Tool("exec \"DROP USER svtooluser@'127.0.0.1'\" " + kRoot);
@@ -120,19 +106,19 @@ TEST_F(EngineCommands, BackupAndRestoreByFolderAndByArchive) {
   const std::string before = Tool(sum).out;
   const fs::path archives = scratch_ / "archives";
   fs::create_directories(archives);
-  ASSERT_EQ(Tool("backup " + db_ + " --folder " + scratch_.string() + " --undated " + kRoot).status, 0);
+  ASSERT_EQ(Tool("backup " + db_ + " --folder " + scratch_.Path() + " --undated " + kRoot).status, 0);
   ASSERT_EQ(Tool("backup " + db_ + " --archive-dir " + archives.string() + " " + kRoot).status, 0);
   ASSERT_EQ(fs::directory_iterator(archives)->path().extension(), ".zip");
 
   Tool("exec \"DROP DATABASE " + db_ + "\" " + kRoot);
-  const TToolRun byFolder = Tool("restore " + db_ + " --folder " + scratch_.string() + " " + kRoot);
+  const TToolRun byFolder = Tool("restore " + db_ + " --folder " + scratch_.Path() + " " + kRoot);
   EXPECT_EQ(byFolder.status, 0) << byFolder.err;
   EXPECT_EQ(Tool(sum).out, before);
 
   Tool("exec \"DROP DATABASE " + db_ + "\" " + kRoot);
   const std::string archive = fs::directory_iterator(archives)->path().string();
   const TToolRun byArchive =
-      Tool("restore " + db_ + " --archive " + archive + " --work-folder " + scratch_.string() + " " + kRoot);
+      Tool("restore " + db_ + " --archive " + archive + " --work-folder " + scratch_.Path() + " " + kRoot);
   EXPECT_EQ(byArchive.status, 0) << byArchive.err;
   EXPECT_EQ(Tool(sum).out, before);
 }

@@ -1,20 +1,12 @@
 // sorvane-tool split, exec and query, run on script files as a person or a script would.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#define popen _popen
-#define pclose _pclose
-#define WIFEXITED(status) true
-#define WEXITSTATUS(status) (status)
-#else
-#include <sys/wait.h>
-#endif
+#include "tests/ShellRun.h"
+#include "tests/TestFiles.h"
 
 namespace sorvane {
 namespace {
@@ -25,22 +17,9 @@ struct TToolRun {
 };
 
 TToolRun RunToolOn(const std::string& command, const std::string& path) {
-  TToolRun run;
-  const std::string shell = "\"" SORVANE_TOOL_PATH "\" " + command + " \"" + path + "\" 2>/dev/null";
-  FILE* pipe = popen(shell.c_str(), "r");
-  if (!pipe) return run;
-  std::string line;
-  for (int c; (c = std::fgetc(pipe)) != EOF;) {
-    if (c == '\n') {
-      run.lines.push_back(line);
-      line.clear();
-    } else {
-      line += static_cast<char>(c);
-    }
-  }
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  const auto run = testing::RunShell(testing::Quoted(SORVANE_TOOL_PATH) + " " + command + " " + testing::Quoted(path) +
+                                     " 2>/dev/null");
+  return {testing::OutputLines(run.output), run.status};
 }
 
 class SqlTextCommands : public ::testing::Test {
@@ -50,7 +29,7 @@ class SqlTextCommands : public ::testing::Test {
             ("sorvane-sqltext-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   }
   void TearDown() override { std::filesystem::remove(path_); }
-  void Write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+  void Write(const std::string& text) { WriteText(path_.string(), text); }
 
   std::filesystem::path path_;
 };
