@@ -403,7 +403,7 @@ bool TBkDataMod::ImportTables(const std::string& db, const std::vector<std::stri
     return true;
   } catch (const std::exception& failure) {
     std::vector<std::string> restore;
-    for (const auto& check : checksOff) restore.push_back("SET " + check + "=1");
+    for (const auto& check : checksOff) restore.push_back(CheckStatement(check, true));
     restore.push_back("COMMIT");
     EndFailedBatch(restore);
     ui_.ShowMessage(FailureText(failure, " while RestoreDB"));

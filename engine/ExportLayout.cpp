@@ -102,11 +102,13 @@ std::vector<std::string> ChecksOffDuringLoad(unsigned long serverVersion) {
   return {"FOREIGN_KEY_CHECKS"};
 }
 
+std::string CheckStatement(const std::string& check, bool on) { return "SET " + check + (on ? "=1" : "=0"); }
+
 std::vector<std::string> ExportRestoreLines(const std::string& db, const std::vector<TTableDefinition>& definitions,
                                             const std::string& sqlFolder, const std::vector<std::string>& checksOff) {
   std::vector<std::string> lines = {"BEGIN;", "DROP DATABASE IF EXISTS " + db + ";",
                                     "CREATE DATABASE IF NOT EXISTS " + db + ";", "USE " + db + ";"};
-  for (const auto& check : checksOff) lines.push_back("SET " + check + "=0;");
+  for (const auto& check : checksOff) lines.push_back(CheckStatement(check, false) + ";");
   for (const auto& d : definitions) {
     if (d.isView) continue;
     AddStatementLines(lines, d.definition);
@@ -114,7 +116,7 @@ std::vector<std::string> ExportRestoreLines(const std::string& db, const std::ve
   }
   for (const auto& d : definitions)
     if (d.isView) AddStatementLines(lines, d.definition);
-  for (const auto& check : checksOff) lines.push_back("SET " + check + "=1;");
+  for (const auto& check : checksOff) lines.push_back(CheckStatement(check, true) + ";");
   lines.insert(lines.end(), {"FLUSH TABLES;", "UNLOCK TABLES;", "COMMIT;"});
   return lines;
 }

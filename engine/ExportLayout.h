@@ -51,6 +51,8 @@ std::vector<std::string> ExportDataLines(const std::vector<TTableDefinition>& de
 // The session checks ("FOREIGN_KEY_CHECKS", …) a restore on that server turns off while it loads.
 // Unique checks stay on where turning them off could let a damaged data file load duplicates.
 std::vector<std::string> ChecksOffDuringLoad(unsigned long serverVersion);
+// "SET FOREIGN_KEY_CHECKS=1" and the like, without the batch's ";".
+std::string CheckStatement(const std::string& check, bool on);
 
 // The restore: the database made anew, the tables with their rows, then the views.
 std::vector<std::string> ExportRestoreLines(const std::string& db, const std::vector<TTableDefinition>& definitions,
