@@ -49,8 +49,8 @@ class IDialogs {
   // The chosen folder (the picker may create one), or nothing when cancelled.
   virtual std::optional<std::string> ChooseFolder(const std::string& start) = 0;
   // Asks the desktop to open a file or a web address with the program it associates with it;
-  // whatever follows, also a failure, is the desktop's to show.
-  virtual void ShellOpen(const std::string& target) = 0;
+  // false when no program takes it. Whatever follows is the program's to show.
+  virtual bool ShellOpen(const std::string& target) = 0;
 };
 
 }  // namespace sorvane

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <functional>
 
+#include "app/LabelPlacement.h"
 #include "app/QtText.h"
 
 namespace sorvane {
@@ -17,7 +18,6 @@ const QColor kLinkBlue(0, 0, 255);
 constexpr int kClientWidth = 282;
 constexpr int kClientHeight = 172;
 constexpr int kMargin = 4;
-constexpr int kSmallestPoints = 6;
 
 // A label that acts on a click, as a link does.
 class TLinkLabel : public QLabel {
@@ -44,10 +44,7 @@ TLabel* NewLabel(QWidget* parent, const char* name, const QString& caption, QFon
   const bool growsLeft = alignment & Qt::AlignRight;
   const int room = growsLeft ? designed.right() + 1 - kMargin : kClientWidth - kMargin - designed.left();
   label->setFont(font);
-  while (label->sizeHint().width() > room && font.pointSize() > kSmallestPoints) {
-    font.setPointSize(font.pointSize() - 1);
-    label->setFont(font);
-  }
+  ShrinkToRoom(label, room);
   const QSize needed = label->sizeHint().expandedTo(designed.size());
   const int left = growsLeft ? designed.right() + 1 - needed.width() : designed.left();
   label->setGeometry(left, designed.top(), needed.width(), needed.height());

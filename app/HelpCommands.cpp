@@ -5,8 +5,11 @@
 
 namespace sorvane {
 
-// The desktop opens the manual with its viewer; a missing file or viewer is the desktop's to report.
-void TCorvelFm::A_HelpContentExecute() { dialogs_.ShellOpen(HelpFilePath(programFolder_)); }
+// The desktop opens the compiled manual with its viewer. Many desktops have no viewer for it, so
+// the same manual's pages beside the program go to the browser instead.
+void TCorvelFm::A_HelpContentExecute() {
+  if (!dialogs_.ShellOpen(HelpFilePath(programFolder_))) dialogs_.ShellOpen(HtmlManualPath(programFolder_));
+}
 
 // A fresh box for each showing, gone when it closes.
 void TCorvelFm::A_AboutExecute() {

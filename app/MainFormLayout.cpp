@@ -17,7 +17,9 @@ const QColor kNavy(0, 0, 128);
 constexpr int kClientHeight = 434;
 // The layout's pixel positions were drawn for captions of this height.
 constexpr int kDesignFontPixels = 11;
-// The captions of the login boxes end just before the boxes, whatever their width.
+// The captions of the login boxes end just before the boxes, whatever their width, and start no
+// further left than "Password:" does, inside the panel's border.
+constexpr int kLoginCaptionLeftEdge = 6;
 constexpr int kLoginCaptionRightEdge = 54;
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* caption, int left, int top) {
@@ -132,18 +134,20 @@ TCorvelFm::~TCorvelFm() {
 void TCorvelFm::BuildPanel2() {
   Panel2 = NewPanel(centralWidget(), "Panel2", 0, 0, 208, kClientHeight);
   Label3 = NewLabel(Panel2, "Label3", "Host:", 30, 13);
-  AnchorRight(Label3, kLoginCaptionRightEdge);
+  AnchorRight(Label3, kLoginCaptionLeftEdge, kLoginCaptionRightEdge);
   HostEd = NewEdit(Panel2, "HostEd", "localhost", 56, 9, 121, 21);
   Label1 = NewLabel(Panel2, "Label1", "Login:", 26, 35);
-  AnchorRight(Label1, kLoginCaptionRightEdge);
+  AnchorRight(Label1, kLoginCaptionLeftEdge, kLoginCaptionRightEdge);
   UserEd = NewEdit(Panel2, "UserEd", "root", 56, 31, 121, 21);
   Label2 = NewLabel(Panel2, "Label2", "Password:", 6, 57);
-  AnchorRight(Label2, kLoginCaptionRightEdge);
+  AnchorRight(Label2, kLoginCaptionLeftEdge, kLoginCaptionRightEdge);
   PwdEd = NewEdit(Panel2, "PwdEd", "", 56, 53, 121, 21);
   PwdEd->setEchoMode(QLineEdit::Password);
   PwdEd->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
   Button1 = NewActionButton(Panel2, "Button1", A_Connect, 8, 78, 70, 25);
   Button3 = NewActionButton(Panel2, "Button3", A_Disconnect, 80, 78, 70, 25);
+  // Enter in the login boxes' last one connects, as in any login form.
+  connect(PwdEd, &QLineEdit::returnPressed, A_Connect, &QAction::trigger);
   LbName = NewLabel(Panel2, "LbName", "", 8, 105);
   SetNavyText(LbName);
   LbIP = NewLabel(Panel2, "LbIP", "", 180, 105);
@@ -209,12 +213,13 @@ QAction* TCorvelFm::NewAction(const char* name, const char* caption, const char*
   return action;
 }
 
-// A button shows its action's caption and hint and runs the action.
+// A button shows its action's caption and hint and runs the action. The hint is the status tip:
+// an action's tool tip falls back to its caption, and an action without a hint shows none.
 QPushButton* TCorvelFm::NewActionButton(QWidget* parent, const char* name, QAction* action, int left, int top,
                                         int width, int height) {
   QPushButton* button = NewButton(parent, name, "", left, top, width, height);
   button->setText(action->text());
-  button->setToolTip(action->toolTip());
+  button->setToolTip(action->statusTip());
   button->setStatusTip(action->statusTip());
   connect(button, &QPushButton::clicked, action, &QAction::trigger);
   return button;

@@ -23,6 +23,10 @@ std::string SettingsFilePath(const std::string& programFolder) { return InProgra
 
 std::string HelpFilePath(const std::string& programFolder) { return InProgramFolder(programFolder, "sorvane.chm"); }
 
+std::string HtmlManualPath(const std::string& programFolder) {
+  return InProgramFolder(programFolder, std::string("help") + kPathSeparator + "index.html");
+}
+
 std::string InstallFilePath(const std::string& programFolder, const std::string& value) {
   if (!value.empty() && value.front() == kPathSeparator) return RemoveTrailingSeparator(programFolder) + value;
   return InProgramFolder(programFolder, value);

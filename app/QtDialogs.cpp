@@ -1,11 +1,15 @@
 // The dialog seam with real Qt boxes and dialogs.
 #include "app/QtDialogs.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QPushButton>
 #include <QUrl>
 
@@ -38,14 +42,38 @@ QStringList NameFilters(const std::vector<TFileFilter>& filters) {
   return list;
 }
 
+// Room that the window manager takes from a title bar for its icon and buttons.
+constexpr int kTitleBarControlsWidth = 140;
+
 std::optional<std::string> RunInputDialog(const std::string& title, const std::string& prompt,
                                           const std::string& initial) {
   QInputDialog dialog(Owner());
   dialog.setWindowTitle(ToQt(title));
   dialog.setLabelText(ToQt(prompt));
   dialog.setTextValue(ToQt(initial));
+  // A box narrower than its title has the title cut short by the window manager. The dialog's
+  // layout keeps its own minimum, so the box is given its width rather than a minimum.
+  const QSize fitting = dialog.sizeHint();
+  dialog.resize(std::max(fitting.width(), dialog.fontMetrics().horizontalAdvance(ToQt(title)) + kTitleBarControlsWidth),
+                fitting.height());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return FromQt(dialog.textValue());
+}
+
+// Whether the desktop has a program for the file's type. Free desktops keep their associations
+// by MIME type, which xdg-mime reads, and their opener starts even when nothing takes the file;
+// Windows' shell answers for itself when asked to open it.
+bool DesktopHasProgramFor(const QString& path) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  QProcess query;
+  query.start(QStringLiteral("xdg-mime"),
+              {QStringLiteral("query"), QStringLiteral("default"), QMimeDatabase().mimeTypeForFile(path).name()});
+  if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) return false;
+  return !query.readAllStandardOutput().trimmed().isEmpty();
+#else
+  Q_UNUSED(path);
+  return true;
+#endif
 }
 
 }  // namespace
@@ -102,9 +130,11 @@ std::optional<std::string> TQtDialogs::ChooseFolder(const std::string& start) {
   return FromQt(QDir::toNativeSeparators(folder));
 }
 
-void TQtDialogs::ShellOpen(const std::string& target) {
+bool TQtDialogs::ShellOpen(const std::string& target) {
   // A path becomes a file address, a bare host name a web one.
-  QDesktopServices::openUrl(QUrl::fromUserInput(ToQt(target)));
+  const QUrl address = QUrl::fromUserInput(ToQt(target));
+  if (address.isLocalFile() && !DesktopHasProgramFor(address.toLocalFile())) return false;
+  return QDesktopServices::openUrl(address);
 }
 
 }  // namespace sorvane

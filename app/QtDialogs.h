@@ -15,7 +15,7 @@ class TQtDialogs : public IDialogs {
   bool InputQuery(const std::string& title, const std::string& prompt, std::string& value) override;
   std::optional<std::string> ChooseFile(const TFileDialogSettings& dialog) override;
   std::optional<std::string> ChooseFolder(const std::string& start) override;
-  void ShellOpen(const std::string& target) override;
+  bool ShellOpen(const std::string& target) override;
 };
 
 }  // namespace sorvane

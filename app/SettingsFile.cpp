@@ -36,11 +36,17 @@ std::string ReadWholeFile(const std::string& path) {
   return text.str();
 }
 
-// Sections added since loading follow the trailer; only its own line goes.
+// Sections added since loading follow the trailer; only its own line goes, and in a file that held
+// nothing before, also the blank line that parts it from the first section.
 std::string WithoutTrailerSection(std::string text, const std::string& trailerSection) {
-  const auto trailer = text.find(trailerSection);
-  if (trailer != std::string::npos) text.erase(trailer, text.find('\n', trailer) - trailer + 1);
   const std::string newline = SI_NEWLINE_A;
+  const auto trailer = text.find(trailerSection);
+  if (trailer != std::string::npos) {
+    auto end = text.find('\n', trailer) + 1;
+    if (trailer == 0)
+      while (text.compare(end, newline.size(), newline) == 0) end += newline.size();
+    text.erase(trailer, end - trailer);
+  }
   while (text.ends_with(newline + newline)) text.resize(text.size() - newline.size());
   return text;
 }

@@ -30,6 +30,8 @@ class TScriptedDialogs : public IDialogs {
   std::vector<TShownDialog> shown;
   // What the desktop was asked to open, in order; nothing is launched.
   std::vector<std::string> shellOpened;
+  // Targets ending so have no program on the desktop.
+  std::string shellRefusesEnding = "\x01none";
 
   std::vector<TShownDialog> ShownOfKind(const std::string& kind) const {
     std::vector<TShownDialog> result;
@@ -68,7 +70,10 @@ class TScriptedDialogs : public IDialogs {
     shown.push_back({"folder", "", start, "", {}});
     return Next(folderAnswers).value_or(std::nullopt);
   }
-  void ShellOpen(const std::string& target) override { shellOpened.push_back(target); }
+  bool ShellOpen(const std::string& target) override {
+    shellOpened.push_back(target);
+    return !target.ends_with(shellRefusesEnding);
+  }
 
  private:
   template <class T>

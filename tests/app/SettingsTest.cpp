@@ -152,6 +152,12 @@ class SettingsTest : public QObject {
     QCOMPARE(ReadSettings(Path(), "").password, std::string());
   }
 
+  void NewFileStartsWithItsFirstSection() {
+    WriteSettings(Path(), {.host = "h", .login = "l", .savePath = "/s", .singleBkFile = false, .password = ""});
+    const std::string text = ReadText(Path());
+    QVERIFY2(text.starts_with("[General]\n"), text.c_str());
+  }
+
   void NewFileIsForItsOwnerOnly() {
     WriteSettings(Path(), {.host = "h", .login = "l", .savePath = "/s", .singleBkFile = false, .password = "p"});
     using std::filesystem::perms;

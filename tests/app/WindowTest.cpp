@@ -12,6 +12,7 @@
 #include "app/FileListBox.h"
 #include "app/MachineIdentity.h"
 #include "app/ProgramPaths.h"
+#include "app/QtDialogs.h"
 #include "app/StartMode.h"
 #include "support/FileUtils.h"
 #include "tests/TestFiles.h"
@@ -300,7 +301,23 @@ class WindowTest : public QObject {
     if (button.isEmpty()) return;
     auto* pushButton = Control<QPushButton>(button.toLatin1().constData());
     QCOMPARE(pushButton->text(), caption);
-    QCOMPARE(pushButton->toolTip(), action->toolTip());
+    // Only a hinted action's button has a tool tip: none falls back to the caption.
+    QCOMPARE(pushButton->toolTip(), hint);
+  }
+
+  void LoginCaptionsStayInsideThePanel() {
+    TCorvelFm& w = Start().CorvelFm;
+    for (QLabel* caption : {w.Label3, w.Label1, w.Label2}) {
+      QVERIFY2(caption->x() >= 6, qPrintable(caption->text()));
+      QCOMPARE(caption->x() + caption->width(), 54);
+    }
+  }
+
+  void EnterInThePasswordBoxConnects() {
+    TCorvelFm& w = Start().CorvelFm;
+    QSignalSpy connects(w.A_Connect, &QAction::triggered);
+    QTest::keyClick(w.PwdEd, Qt::Key_Return);
+    QCOMPARE(connects.count(), 1);
   }
 
   void MenuBarHoldsTheActionsInOrder() {
@@ -527,6 +544,34 @@ class WindowTest : public QObject {
     QVERIFY(rig.dialogs.shown.empty());
     rig.CorvelFm.BnPanel1->click();  // the window goes on answering
     QVERIFY(rig.CorvelFm.Panel1->isVisible());
+  }
+
+  void InputBoxesAreWideEnoughForTheirTitles() {
+    for (const char* title : {"Input database name", "Shared folder"}) {
+      int width = 0;
+      int titleWidth = 0;
+      QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        width = box->width();
+        titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+        QTest::keyClick(box, Qt::Key_Escape);
+      });
+      TQtDialogs dialogs;
+      dialogs.InputBox(title, "Name:", "");
+      QVERIFY2(titleWidth > 0, title);
+      // Room beside the title for the title bar's icon and buttons.
+      QVERIFY2(width >= titleWidth + 100, qPrintable(QStringLiteral("%1 %2").arg(width).arg(titleWidth)));
+    }
+  }
+
+  void ContentOpensTheHtmlManualWhereNoProgramTakesTheCompiledOne() {
+    TWindowRig& rig = Start();
+    rig.dialogs.shellRefusesEnding = ".chm";
+    rig.CorvelFm.A_HelpContent->trigger();
+    QCOMPARE(rig.dialogs.shellOpened,
+             (std::vector<std::string>{Folder() + "/sorvane.chm", Folder() + "/help/index.html"}));
+    QVERIFY(rig.dialogs.shown.empty());
   }
 
   void AboutBoxShowsItsDesignAndClosesOnEscape() {
