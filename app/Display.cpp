@@ -3,7 +3,10 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QMessageLogContext>
+#include <QString>
 #include <QtGlobal>
+#include <vector>
 
 namespace sorvane {
 
@@ -13,6 +16,11 @@ bool DisplayNamed() {
 #else
   return true;
 #endif
+}
+
+bool HeadlessPlatformChosen() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  return platform.startsWith("offscreen") || platform.startsWith("minimal");
 }
 
 void FallBackToOffscreen() {
@@ -30,5 +38,44 @@ bool WindowsCanBeSeen() {
   const QString platform = QGuiApplication::platformName();
   return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
+
+namespace {
+
+struct THeldMessage {
+  QtMsgType type;
+  QByteArray category;
+  QString text;
+};
+
+// Qt's handler is one function for the whole process, so what it holds is too.
+QtMessageHandler previousHandler = nullptr;
+std::vector<THeldMessage> heldMessages;
+
+void PassOn(const THeldMessage& message) {
+  const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+  previousHandler(message.type, context, message.text);
+}
+
+void ReleaseHeld(bool passOn) {
+  if (previousHandler == nullptr) return;
+  qInstallMessageHandler(previousHandler);
+  if (passOn)
+    for (const THeldMessage& message : heldMessages) PassOn(message);
+  heldMessages.clear();
+  previousHandler = nullptr;
+}
+
+void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  heldMessages.push_back({type, QByteArray(context.category), text});
+  // Qt ends the program after a fatal message: everything held goes out first.
+  if (type == QtFatalMsg) ReleaseHeld(true);
+}
+
+}  // namespace
+
+TPlatformMessagesHeld::TPlatformMessagesHeld() { previousHandler = qInstallMessageHandler(Hold); }
+TPlatformMessagesHeld::~TPlatformMessagesHeld() { ReleaseHeld(true); }
+void TPlatformMessagesHeld::Release() { ReleaseHeld(true); }
+void TPlatformMessagesHeld::Drop() { ReleaseHeld(false); }
 
 }  // namespace sorvane

@@ -1,5 +1,6 @@
 // Program entry: the application, the data module and the main window, then the event loop.
-// An unattended run with no display to show its window on backs up without one.
+// Where no display can show the window, an unattended run backs up without one and any other
+// run says what works there instead.
 #include <QApplication>
 #include <QCoreApplication>
 #include <iostream>
@@ -17,16 +18,31 @@
 #include "app/WindowEngineUi.h"
 #include "engine/BkData.h"
 
+namespace {
+
+int SayNoDesktop() {
+  std::cerr << sorvane::kNoDesktopSentence << '\n';
+  return sorvane::kNoDesktopStatus;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   using namespace sorvane;
-  // Asked before Qt starts: a scheduler may start the unattended run where no display exists.
+  // Asked before Qt starts, which would end the program where no display answers: over SSH, or
+  // from a scheduler that starts the unattended run.
   const bool unattendedAsked = StartModeOf(std::vector<std::string>(argv + 1, argv + argc)) == TStartMode::Unattended;
-  if (unattendedAsked && !DisplayNamed()) {
-    const QCoreApplication application(argc, argv);
-    return RunUnattendedBackupWithoutWindow(SettingsFilePath(ProgramFolder()), std::cerr);
+  const bool headlessOnPurpose = HeadlessPlatformChosen();
+  if (!DisplayNamed()) {
+    if (unattendedAsked) {
+      const QCoreApplication application(argc, argv);
+      return RunUnattendedBackupWithoutWindow(SettingsFilePath(ProgramFolder()), std::cerr);
+    }
+    if (!headlessOnPurpose) return SayNoDesktop();
   }
-  if (unattendedAsked) FallBackToOffscreen();
+  FallBackToOffscreen();
 
+  TPlatformMessagesHeld platformMessages;
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
 
@@ -35,8 +51,12 @@ int main(int argc, char* argv[]) {
   for (const QString& argument : QApplication::arguments().mid(1)) arguments.push_back(FromQt(argument));
   const TStartMode startMode = StartModeOf(arguments);
   const std::string programFolder = ProgramFolder();
-  if (startMode == TStartMode::Unattended && !WindowsCanBeSeen())
+  if (!WindowsCanBeSeen() && (startMode == TStartMode::Unattended || !headlessOnPurpose)) {
+    platformMessages.Drop();
+    if (startMode != TStartMode::Unattended) return SayNoDesktop();
     return RunUnattendedBackupWithoutWindow(SettingsFilePath(programFolder), std::cerr);
+  }
+  platformMessages.Release();
 
   TQtBusyCursor busyCursor;
   SetBusyIndicator(&busyCursor);

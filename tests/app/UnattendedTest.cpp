@@ -1,6 +1,5 @@
 // The unattended backup against the sandbox server: the window's one-shot timer in folder and
 // single-file mode, and the program itself started with "a" where no screen can be opened.
-#include <QProcess>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
@@ -8,10 +7,12 @@
 #include "engine/LocalDate.h"
 #include "support/BackupArchive.h"
 #include "tests/app/AppServerFixture.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/TestFiles.h"
 #include "tests/app/WindowRig.h"
 
 using namespace sorvane;
+using namespace sorvane::testing;
 
 namespace {
 
@@ -96,7 +97,7 @@ class UnattendedTest : public QObject {
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("display");  // empty: none at all
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("messages");  // standard error's lines; "*" when Qt adds its own
+    QTest::addColumn<QString>("messages");  // standard error's lines
     QTest::addColumn<QString>("written");   // below the backup folder
     const QString dated = QString::fromStdString(kDb + TodayYymmdd());
     QTest::newRow("folder") << "dbname=apptest_un\n" << "" << 0 << "" << dated + "/t.txt";
@@ -109,7 +110,8 @@ class UnattendedTest : public QObject {
                                       << "";
     QTest::newRow("database without tables")
         << "dbname=apptest_un_empty\n" << "" << 1 << "No backup of apptest_un_empty was made.\n" << "";
-    QTest::newRow("display that does not answer") << "dbname=apptest_un\n" << ":99" << 0 << "*" << dated + "/t.txt";
+    QTest::newRow("display that does not answer")
+        << "dbname=apptest_un\n" << UnansweredDisplay() << 0 << "" << dated + "/t.txt";
   }
   void WithoutAScreen() {
     QFETCH(QString, settings);
@@ -122,17 +124,10 @@ class UnattendedTest : public QObject {
     const std::string program = folder + "/sorvane";
     std::filesystem::copy_file(SORVANE_EXECUTABLE, program);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(variable);
-    if (!display.isEmpty()) environment.insert(QStringLiteral("DISPLAY"), display);
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.start(QString::fromStdString(program), {QStringLiteral("a")});
-    QVERIFY(run.waitForFinished(60000));
-    const QString errors = QString::fromUtf8(run.readAllStandardError());
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(run.exitCode() == status, qPrintable(errors));
-    if (messages != QLatin1String("*")) QCOMPARE(errors, messages);
+    const TProgramRun run = RunWithoutScreen(QString::fromStdString(program), {QStringLiteral("a")}, display);
+    QVERIFY2(run.finished, qPrintable(run.errors));
+    QVERIFY2(run.status == status, qPrintable(run.errors));
+    QCOMPARE(run.errors, messages);
     if (!written.isEmpty()) QVERIFY(Exists(folder + "/backups/" + written.toStdString()));
   }
 };
