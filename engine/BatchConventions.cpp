@@ -59,15 +59,6 @@ std::optional<std::string> UnsafeNamePiece(std::string_view name) {
   return UnsafePiece(name);
 }
 
-// What CommaJoin would quote: it cannot stand unquoted on its own.
-std::optional<std::string> ListOnlyPiece(std::string_view name) {
-  for (const char c : name) {
-    if (c == ' ') return "a blank";
-    if (c == ',') return "a comma";
-  }
-  return UnsafeNamePiece(name);
-}
-
 using TPieceFinder = std::optional<std::string> (*)(std::string_view);
 
 std::optional<std::string> Refusal(std::string_view what, std::string_view text, TPieceFinder unsafePiece) {
@@ -108,10 +99,13 @@ std::optional<std::string> RefusalOfTableName(std::string_view name) {
   return Refusal("table name", name, UnsafeNamePiece);
 }
 
-std::optional<std::string> RefusalOfLoneTableName(std::string_view name) {
-  return Refusal("table name", name, ListOnlyPiece);
-}
-
 std::optional<std::string> RefusalOfFolder(std::string_view folder) { return Refusal("folder", folder, UnsafePiece); }
+
+std::optional<std::string> RefusalOfQuotedFolder(std::string_view folder) {
+  return Refusal("folder", folder, [](std::string_view text) -> std::optional<std::string> {
+    if (text.find('\\') != std::string_view::npos) return "a backslash";
+    return std::nullopt;
+  });
+}
 
 }  // namespace sorvane

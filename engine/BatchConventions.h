@@ -26,8 +26,8 @@ std::string FailureText(const std::exception& failure, std::string_view suffix =
 std::optional<std::string> RefusalOfDatabaseName(std::string_view name);
 std::optional<std::string> RefusalOfTableName(std::string_view name);
 std::optional<std::string> RefusalOfFolder(std::string_view folder);
-// A table name that stands alone in a statement, outside a list that CommaJoin quotes: it may
-// hold nothing that CommaJoin would quote either.
-std::optional<std::string> RefusalOfLoneTableName(std::string_view name);
+// A folder that goes into a statement as a quoted text with its quotes doubled: only a backslash
+// would change it, as it escapes or not by the session's sql_mode.
+std::optional<std::string> RefusalOfQuotedFolder(std::string_view folder);
 
 }  // namespace sorvane

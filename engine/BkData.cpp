@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/BackupFileNames.h"
 #include "engine/BackupFolder.h"
 #include "engine/BatchConventions.h"
 #include "engine/ExportLayout.h"
@@ -26,13 +27,6 @@ std::string WithTrailingSeparator(const std::string& folder) {
   return !folder.empty() && folder.back() == kPathSeparator ? folder : folder + kPathSeparator;
 }
 
-// orders.frm gives orders: ten characters go from the first dot on.
-std::string TableNameOfFile(std::string fileName) {
-  const auto dot = fileName.find('.');
-  if (dot != std::string::npos) fileName.erase(dot, 10);
-  return fileName;
-}
-
 // Each table name followed by "+" and the lock kind, joined, then every "+" made a blank.
 std::string LockText(const std::vector<std::string>& tables, const std::string& lockKind) {
   std::vector<std::string> locks;
@@ -43,33 +37,15 @@ std::string LockText(const std::vector<std::string>& tables, const std::string& 
   return text;
 }
 
-std::string WithTrailingSlash(const std::string& sqlFolder) {
-  return !sqlFolder.empty() && sqlFolder.back() == '/' ? sqlFolder : sqlFolder + '/';
-}
-
-bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
-
-void WriteWholeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw Failure("EFCreateError", "Cannot write file \"" + path + "\"");
-}
-
 // A folder, file or link, also one whose target is gone: a link is never followed.
 bool AnythingAt(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
-bool IsReadableFile(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
-
-using TNameRule = std::optional<std::string> (*)(std::string_view);
-
-std::optional<std::string> RefusalOfTables(const std::vector<std::string>& tables,
-                                           TNameRule refusalOfName = RefusalOfTableName) {
+std::optional<std::string> RefusalOfTables(const std::vector<std::string>& tables) {
   for (const auto& table : tables)
-    if (auto refusal = refusalOfName(table)) return refusal;
+    if (auto refusal = RefusalOfTableName(table)) return refusal;
   return std::nullopt;
 }
 
@@ -220,19 +196,7 @@ std::optional<unsigned long> TBkDataMod::ConnectedServerVersion(const std::strin
   return DbTransact1.ServerVersion();
 }
 
-bool TBkDataMod::BackupDB(const std::string& db, const std::string& folder, bool dated) {
-  if (folder.size() < 2) return false;
-  if (auto refusal = RefusalOfDatabaseName(db)) {
-    ui_.ShowMessage(*refusal);
-    return false;
-  }
-  std::string target = WithTrailingSeparator(folder);
-  if (dated) target += db + TodayYymmdd();
-  const std::string sqlTarget = SqlFolderPath(target);
-  if (auto refusal = RefusalOfFolder(sqlTarget)) {
-    ui_.ShowMessage(*refusal);
-    return false;
-  }
+bool TBkDataMod::PrepareTargetFolder(const std::string& target) {
   try {
     if (!FolderExists(target)) {
       if (!CreateFolderPath(target)) {
@@ -246,6 +210,27 @@ bool TBkDataMod::BackupDB(const std::string& db, const std::string& folder, bool
     ui_.ShowMessage(FailureText(failure));
     return false;
   }
+  return true;
+}
+
+bool TBkDataMod::BackupDB(const std::string& db, const std::string& folder, bool dated) {
+  if (folder.size() < 2) return false;
+  const auto version = ConnectedServerVersion(" while BackupDB");
+  if (!version) return false;
+  if (*version >= kFirstServerWithoutTableFiles) return ExportDB(db, folder, dated);
+
+  if (auto refusal = RefusalOfDatabaseName(db)) {
+    ui_.ShowMessage(*refusal);
+    return false;
+  }
+  std::string target = WithTrailingSeparator(folder);
+  if (dated) target += db + TodayYymmdd();
+  const std::string sqlTarget = SqlFolderPath(target);
+  if (auto refusal = RefusalOfFolder(sqlTarget)) {
+    ui_.ShowMessage(*refusal);
+    return false;
+  }
+  if (!PrepareTargetFolder(target)) return false;
 
   try {
     OpenQuery("SHOW TABLES FROM " + db);
@@ -267,56 +252,29 @@ bool TBkDataMod::BackupDB(const std::string& db, const std::string& folder, bool
     ui_.ShowMessage(*refusal);
     return false;
   }
-  if (DbTransact1.ServerVersion() >= kFirstServerWithoutTableFiles)
-    return ExportTables(db, tables, target, WithTrailingSlash(sqlTarget));
-
   return RunReportedBatch({"BEGIN;", "USE " + db + ";", "LOCK TABLES " + LockText(tables, "READ") + ";",
                            "FLUSH TABLES;", "BACKUP TABLE " + CommaJoin(tables) + " TO '" + sqlTarget + "';",
                            "UNLOCK TABLES;", "COMMIT;"},
                           " while BackupDB");
 }
 
-bool TBkDataMod::ExportTables(const std::string& db, const std::vector<std::string>& tables,
-                              const std::string& target, const std::string& sqlFolder) {
-  const std::string suffix = " while BackupDB";
-  const std::vector<std::string> release = {"UNLOCK TABLES", "COMMIT"};
-  if (auto refusal = RefusalOfTables(tables, RefusalOfLoneTableName)) {
+bool TBkDataMod::ExportDB(const std::string& db, const std::string& folder, bool dated) {
+  // Names are quoted in every statement; only a name too long for a file name is refused.
+  std::string target = WithTrailingSeparator(folder);
+  if (dated) {
+    if (auto refusal = FileStemProblem(db)) {
+      ui_.ShowMessage(*refusal);
+      return false;
+    }
+    target += FileStemOfName(db) + TodayYymmdd();
+  }
+  if (auto refusal = RefusalOfQuotedFolder(SqlFolderPath(target))) {
     ui_.ShowMessage(*refusal);
     return false;
   }
-  std::vector<TTableDefinition> definitions;
-  try {
-    // The definitions are read under the same locks as the rows.
-    for (const auto& done : RunMaintenanceBatch(ExportLockLines(db, LockText(tables, "READ"), tables))) {
-      const auto definition = DefinitionInResult(done.result);
-      if (!StartsWith(done.statement, "SHOW CREATE TABLE ") || !definition) continue;
-      const std::string& table = tables.at(definitions.size());
-      definitions.push_back({table, *definition, IsViewDefinition(*definition)});
-    }
-    if (definitions.size() != tables.size()) throw EDatabaseError("The server did not describe every table");
-  } catch (const std::exception& failure) {
-    EndFailedBatch(release);
-    ui_.ShowMessage(FailureText(failure, suffix));
-    return false;
-  }
-  for (const auto& d : definitions) {
-    if (auto problem = DefinitionBatchProblem(d.definition)) {
-      EndFailedBatch(release);
-      ui_.ShowMessage("The table " + d.table + " of the database " + db + " cannot be backed up: " + *problem +
-                      ". Nothing was written.");
-      return false;
-    }
-  }
-  try {
-    RunMaintenanceBatch(ExportDataLines(definitions, sqlFolder));
-    for (const auto& d : definitions)
-      WriteWholeFile(WithTrailingSeparator(target) + d.table + ".sql", DefinitionFileText(d.definition));
-  } catch (const std::exception& failure) {
-    EndFailedBatch(release);
-    ui_.ShowMessage(FailureText(failure, suffix));
-    return false;
-  }
-  return true;
+  if (!PrepareTargetFolder(target)) return false;
+  DbQuery1.SetSql("");
+  return exportLayout_.BackupDB(db, WithTrailingSeparator(target));
 }
 
 bool TBkDataMod::AutoBackupDB() {
@@ -332,111 +290,43 @@ bool TBkDataMod::RestoreDB(const std::string& db, const std::string& folder,
   const std::string source = WithTrailingSeparator(folder);
   if (!FolderExists(source)) return false;
   const std::string sqlSource = SqlFolderPath(source);
-  std::vector<std::string> tables;
-  for (const auto& fileName : fileNames) tables.push_back(TableNameOfFile(fileName));
-
-  if (auto refusal = RefusalOfDatabaseName(db)) {
+  if (auto refusal = RefusalOfQuotedFolder(sqlSource)) {
     ui_.ShowMessage(*refusal);
     return false;
   }
+  if (fileNames.empty()) {
+    ui_.ShowMessage("There is no table file in " + source + " to restore the database " + db +
+                    " from. The database was left as it was.");
+    return false;
+  }
+  const auto version = ConnectedServerVersion(" while RestoreDB");
+  if (!version) return false;
+  if (*version >= kFirstServerWithoutTableFiles) return ImportDB(db, source, fileNames);
+
+  std::vector<std::string> tables;
+  for (const auto& fileName : fileNames) tables.push_back(TableNameOfFile(fileName));
   if (auto refusal = RefusalOfFolder(sqlSource)) {
     ui_.ShowMessage(*refusal);
     return false;
   }
-  if (tables.empty()) {
-    ui_.ShowMessage("There is no table file in " + source + " to restore the database " + db +
-                    " from. The database was left as it was.");
+  if (auto refusal = RefusalOfDatabaseName(db)) {
+    ui_.ShowMessage(*refusal);
     return false;
   }
   if (auto refusal = RefusalOfTables(tables)) {
     ui_.ShowMessage(*refusal);
     return false;
   }
-  const auto version = ConnectedServerVersion(" while RestoreDB");
-  if (!version) return false;
-  if (*version >= kFirstServerWithoutTableFiles) return ImportTables(db, tables, source, sqlSource);
-
   return RunReportedBatch({"BEGIN;", "DROP DATABASE IF EXISTS " + db + ";", "CREATE DATABASE IF NOT EXISTS " + db + ";",
                            "USE " + db + ";", "RESTORE TABLE " + CommaJoin(tables) + " FROM '" + sqlSource + "';",
                            "FLUSH TABLES;", "UNLOCK TABLES;", "COMMIT;"},
                           " while RestoreDB");
 }
 
-bool TBkDataMod::ImportTables(const std::string& db, const std::vector<std::string>& tables,
-                              const std::string& source, const std::string& sqlSource) {
-  if (auto refusal = RefusalOfTables(tables, RefusalOfLoneTableName)) {
-    ui_.ShowMessage(*refusal);
-    return false;
-  }
-  std::vector<TTableDefinition> definitions;
-  for (const auto& table : tables) {
-    const std::string definitionFile = source + table + ".sql";
-    const std::string dataFile = source + table + ".txt";
-    if (!IsReadableFile(definitionFile)) {
-      ui_.ShowMessage("The definition file " + definitionFile + " is missing or cannot be read. The database " + db +
-                      " was left as it was.");
-      return false;
-    }
-    TTableDefinition d{table, DefinitionOfFileText(ReadWholeFile(definitionFile)), false};
-    if (!DefinitionCreates(d.definition, table)) {
-      ui_.ShowMessage("The definition file " + definitionFile + " does not define the table " + table +
-                      ". The database " + db + " was left as it was.");
-      return false;
-    }
-    d.isView = IsViewDefinition(d.definition);
-    if (!d.isView && !IsReadableFile(dataFile)) {
-      ui_.ShowMessage("The data file " + dataFile + " is missing or cannot be read. The database " + db +
-                      " was left as it was.");
-      return false;
-    }
-    if (auto problem = DefinitionBatchProblem(d.definition)) {
-      ui_.ShowMessage("The definition file " + definitionFile + " cannot be restored: " + *problem +
-                      ". The database " + db + " was left as it was.");
-      return false;
-    }
-    definitions.push_back(std::move(d));
-  }
-  if (!ServerReadsDataFiles(db, definitions, source, sqlSource)) return false;
-  const auto checksOff = ChecksOffDuringLoad(DbTransact1.ServerVersion());
-  try {
-    RunMaintenanceBatch(ExportRestoreLines(db, definitions, sqlSource, checksOff));
-    return true;
-  } catch (const std::exception& failure) {
-    std::vector<std::string> restore;
-    for (const auto& check : checksOff) restore.push_back(CheckStatement(check, true));
-    restore.push_back("COMMIT");
-    EndFailedBatch(restore);
-    ui_.ShowMessage(FailureText(failure, " while RestoreDB"));
-    return false;
-  }
-}
-
-bool TBkDataMod::ServerReadsDataFiles(const std::string& db, const std::vector<TTableDefinition>& definitions,
-                                      const std::string& source, const std::string& sqlSource) {
-  // The server reads the data files itself: without the FILE privilege, outside the folders that
-  // secure_file_priv allows, or behind a folder its account cannot pass, the restore would fail
-  // only after dropping the database. The smallest data file tells beforehand; one too large to
-  // read whole in a query is left to the restore itself.
-  constexpr std::uintmax_t kLargestProbe = 1 << 20;
-  std::optional<std::pair<std::uintmax_t, std::string>> smallest;
-  for (const auto& d : definitions) {
-    if (d.isView) continue;
-    std::error_code ignored;
-    const std::uintmax_t size = std::filesystem::file_size(source + d.table + ".txt", ignored);
-    if (!smallest || size < smallest->first) smallest = {size, d.table};
-  }
-  if (!smallest || smallest->first > kLargestProbe) return true;
-  try {
-    OpenQuery("SELECT LOAD_FILE('" + sqlSource + smallest->second + ".txt') IS NOT NULL");
-    if (DbQuery1.RecordCount() == 1 && DbQuery1.Field(0).AsString() == "1") return true;
-  } catch (const std::exception& failure) {
-    ui_.ShowMessage(FailureText(failure, " while RestoreDB"));
-    return false;
-  }
-  ui_.ShowMessage("The server cannot read the backup files in " + source +
-                  " (it needs the FILE privilege, a secure_file_priv that allows the folder, and access to the folder "
-                  "for its own account). The database " + db + " was left as it was.");
-  return false;
+bool TBkDataMod::ImportDB(const std::string& db, const std::string& source,
+                          const std::vector<std::string>& fileNames) {
+  DbQuery1.SetSql("");
+  return exportLayout_.RestoreDB(db, source, fileNames, keepPreviousDatabase_);
 }
 
 bool TBkDataMod::ClearWorkFolder(const std::string& workFolder) {

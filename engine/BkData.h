@@ -56,6 +56,11 @@ class TBkDataMod {
   void OptimizeDB(const std::string& db);
   bool RunScriptFile(const std::string& path);
 
+  // Whether a restore on today's servers first copies the database it replaces, to put it back
+  // when the restore fails (on unless switched off).
+  void SetKeepPreviousDatabase(bool keep) { keepPreviousDatabase_ = keep; }
+  bool KeepPreviousDatabase() const { return keepPreviousDatabase_; }
+
   // The unattended backups of DbName under SavePath; true when the backup was written.
   bool AutoBackupDB();
   bool AutoBackupDbToFile();
@@ -87,14 +92,11 @@ class TBkDataMod {
   void RemoveWorkFolder(const std::string& workFolder);
   // The server's version once connected; nothing, after a message, when it cannot be reached.
   std::optional<unsigned long> ConnectedServerVersion(const std::string& suffix);
+  // Creates a backup's target folder when missing, open to the server; false after a message.
+  bool PrepareTargetFolder(const std::string& target);
   // Backup and restore in the export layout, for servers that no longer keep table files.
-  bool ExportTables(const std::string& db, const std::vector<std::string>& tables, const std::string& target,
-                    const std::string& sqlFolder);
-  // False, after a message, when the server cannot read the backup's data files.
-  bool ServerReadsDataFiles(const std::string& db, const std::vector<TTableDefinition>& definitions,
-                            const std::string& source, const std::string& sqlSource);
-  bool ImportTables(const std::string& db, const std::vector<std::string>& tables, const std::string& source,
-                    const std::string& sqlSource);
+  bool ExportDB(const std::string& db, const std::string& folder, bool dated);
+  bool ImportDB(const std::string& db, const std::string& folder, const std::vector<std::string>& fileNames);
   // The tables of a database, or nothing after a message when a name may not reach a statement.
   std::optional<std::vector<std::string>> TablesToMaintain(const std::string& db);
 
@@ -107,6 +109,8 @@ class TBkDataMod {
   std::string dbName_;
   std::string savePath_;
   IMonitorPane* monitorMemo_ = nullptr;
+  TExportLayout exportLayout_{DbTransact1, ui_};
+  bool keepPreviousDatabase_ = true;
 };
 
 }  // namespace sorvane

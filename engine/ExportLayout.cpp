@@ -1,101 +1,53 @@
-// The export layout of servers from version 5.5 on: definition files and server-written data files.
+// Backup and restore of servers from version 5.5 on: the export layout's operations.
 #include "engine/ExportLayout.h"
 
-#include <cctype>
-#include <regex>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
-#include "sql/SqlScanner.h"
-#include "sql/StatementText.h"
-#include "sql/TextLines.h"
+#include "engine/BackupFileNames.h"
+#include "engine/BackupFiles.h"
+#include "engine/BackupFolder.h"
+#include "engine/BatchConventions.h"
+#include "engine/SqlNames.h"
+#include "sql/DatabaseError.h"
+#include "support/FileUtils.h"
 
 namespace sorvane {
 
 namespace {
 
-// The start of a CREATE TABLE or CREATE … VIEW statement, whatever algorithm, definer and security.
-constexpr char kCreatePrefix[] =
-    R"(^\s*CREATE\s+(OR\s+REPLACE\s+)?(ALGORITHM\s*=\s*\w+\s+)?(DEFINER\s*=\s*\S+\s+)?(SQL\s+SECURITY\s+\w+\s+)?)";
+// The backup's statements read and write names in this character set, whatever the session had.
+constexpr char kBackupCharacterSet[] = "SET NAMES utf8mb4";
+constexpr char kBackupSuffix[] = " while BackupDB";
+constexpr char kRestoreSuffix[] = " while RestoreDB";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Blanks inside `quoted names` that the statement preparation would fold: any but a single blank.
-bool FoldsBlanksInQuotedNames(std::string_view text) {
-  char quote = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote == '\'' || quote == '"') {
-      if (c == '\\') ++i;
-      else if (c == quote) quote = 0;
-    } else if (quote == '`') {
-      if (c == '`') quote = 0;
-      else if (IsBlank(c) && (c != ' ' || (i + 1 < text.size() && IsBlank(text[i + 1])))) return true;
-    } else if (c == '\'' || c == '"' || c == '`') {
-      quote = c;
-    }
-  }
-  return false;
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
 }
 
-void AddStatementLines(std::vector<std::string>& lines, const std::string& statement) {
-  for (auto& line : SplitLines(statement + ";")) lines.push_back(std::move(line));
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw Failure("EFCreateError", "Cannot write file \"" + path + "\"");
+}
+
+bool IsReadableFile(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
+
+std::string LeftAlone(const std::string& db) { return ". The database " + db + " was left as it was."; }
+
+void Create(const TRunExact& run, const TDefinition& definition) {
+  for (const auto& statement : definition.context) run(statement);
+  run(definition.create);
 }
 
 }  // namespace
-
-bool IsViewDefinition(std::string_view definition) {
-  static const std::regex view(std::string(kCreatePrefix) + R"(VIEW\s)", std::regex::icase);
-  return std::regex_search(definition.begin(), definition.end(), view);
-}
-
-bool DefinitionCreates(std::string_view definition, std::string_view table) {
-  static const std::regex created(std::string(kCreatePrefix) + R"((VIEW|TABLE)\s+`([^`]*)`[\s(])", std::regex::icase);
-  std::match_results<std::string_view::const_iterator> match;
-  return std::regex_search(definition.begin(), definition.end(), match, created) && match[6].str() == table;
-}
-
-std::optional<std::string> DefinitionInResult(const TDbResult& result) {
-  if (result.columns.size() < 2 || result.rows.size() != 1 || result.rows[0].size() < 2) return std::nullopt;
-  return result.rows[0][1];
-}
-
-std::string DefinitionFileText(std::string_view definition) { return std::string(definition) + ";\n"; }
-
-std::string DefinitionOfFileText(std::string_view fileText) {
-  while (!fileText.empty() && IsBlank(fileText.back())) fileText.remove_suffix(1);
-  if (!fileText.empty() && fileText.back() == ';') fileText.remove_suffix(1);
-  return std::string(fileText);
-}
-
-std::optional<std::string> DefinitionBatchProblem(std::string_view definition) {
-  TSqlScanner scanner(JoinLinesCrLf(SplitLines(std::string(definition) + ";")));
-  const std::string statement = scanner.ExtractStatement();
-  const bool whole = scanner.ExtractStatement().empty() &&
-                     PrepareStatementText(statement) == PrepareStatementText(definition);
-  if (!whole) return "it holds a comment sign, a \";\" or a line break that the statement runner would change";
-  if (FoldsBlanksInQuotedNames(definition)) return "a quoted name in it holds several blanks or a line break";
-  return std::nullopt;
-}
-
-std::vector<std::string> ExportLockLines(const std::string& db, const std::string& lockText,
-                                         const std::vector<std::string>& tables) {
-  // The tables are flushed before they are locked: a server refuses FLUSH TABLES while it holds
-  // READ locks of this connection.
-  std::vector<std::string> lines = {"BEGIN;", "USE " + db + ";", "FLUSH TABLES;", "LOCK TABLES " + lockText + ";"};
-  for (const auto& table : tables) lines.push_back("SHOW CREATE TABLE " + table + ";");
-  return lines;
-}
-
-std::vector<std::string> ExportDataLines(const std::vector<TTableDefinition>& definitions,
-                                         const std::string& sqlFolder) {
-  std::vector<std::string> lines;
-  for (const auto& d : definitions) {
-    if (!d.isView)
-      lines.push_back("SELECT * FROM " + d.table + " INTO OUTFILE '" + sqlFolder + d.table + ".txt' CHARACTER SET binary;");
-  }
-  lines.push_back("UNLOCK TABLES;");
-  lines.push_back("COMMIT;");
-  return lines;
-}
 
 std::vector<std::string> ChecksOffDuringLoad(unsigned long serverVersion) {
   if (serverVersion >= kFirstServerWithBulkLoad) return {"FOREIGN_KEY_CHECKS", "UNIQUE_CHECKS"};
@@ -104,21 +56,279 @@ std::vector<std::string> ChecksOffDuringLoad(unsigned long serverVersion) {
 
 std::string CheckStatement(const std::string& check, bool on) { return "SET " + check + (on ? "=1" : "=0"); }
 
-std::vector<std::string> ExportRestoreLines(const std::string& db, const std::vector<TTableDefinition>& definitions,
-                                            const std::string& sqlFolder, const std::vector<std::string>& checksOff) {
-  std::vector<std::string> lines = {"BEGIN;", "DROP DATABASE IF EXISTS " + db + ";",
-                                    "CREATE DATABASE IF NOT EXISTS " + db + ";", "USE " + db + ";"};
-  for (const auto& check : checksOff) lines.push_back(CheckStatement(check, false) + ";");
-  for (const auto& d : definitions) {
-    if (d.isView) continue;
-    AddStatementLines(lines, d.definition);
-    lines.push_back("LOAD DATA INFILE '" + sqlFolder + d.table + ".txt' INTO TABLE " + d.table + " CHARACTER SET binary;");
+void LoadDatabase(const TRunExact& run, const std::string& db, const TDatabaseContents& contents,
+                  const TBackupPlace& place, const std::vector<std::string>& checksOff) {
+  const std::string characterSet = contents.characterSet.empty()
+                                       ? std::string()
+                                       : " CHARACTER SET " + contents.characterSet + " COLLATE " + contents.collation;
+  for (const auto& statement : std::vector<std::string>{"BEGIN", "DROP DATABASE IF EXISTS " + QuoteName(db),
+                                                       "CREATE DATABASE " + QuoteName(db) + characterSet,
+                                                       "USE " + QuoteName(db)})
+    run(statement);
+  for (const auto& check : checksOff) run(CheckStatement(check, false));
+  for (const auto& table : contents.tables) {
+    if (table.kind != TTableKind::Table) continue;
+    Create(run, table.definition);
+    LoadTableRows(run, table, place);
   }
-  for (const auto& d : definitions)
-    if (d.isView) AddStatementLines(lines, d.definition);
-  for (const auto& check : checksOff) lines.push_back(CheckStatement(check, true) + ";");
-  lines.insert(lines.end(), {"FLUSH TABLES;", "UNLOCK TABLES;", "COMMIT;"});
-  return lines;
+  for (const auto& table : contents.tables) {
+    if (table.kind != TTableKind::Sequence) continue;
+    Create(run, table.definition);
+    if (!table.sequenceState.empty()) run(table.sequenceState);
+  }
+  // Views may call functions, and triggers and events may call any routine.
+  for (const auto& routine : contents.routines) Create(run, routine);
+  for (const auto* view : ViewsInDependencyOrder(contents.tables)) Create(run, view->definition);
+  // Triggers come after the rows, which the server must not change as they load.
+  for (const auto& table : contents.tables)
+    for (const auto& trigger : table.triggers) Create(run, trigger);
+  for (const auto& event : contents.events) Create(run, event);
+  for (const auto& check : checksOff) run(CheckStatement(check, true));
+  for (const char* statement : {"FLUSH TABLES", "UNLOCK TABLES", "COMMIT"}) run(statement);
+}
+
+std::string PreviousDatabaseFolder(const std::string& source, const std::string& db) {
+  const std::filesystem::path parent = std::filesystem::path(RemoveTrailingSeparator(source)).parent_path();
+  const std::string base = (parent / (FileStemOfName(db) + "-before-restore")).string();
+  std::string folder = base;
+  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(folder)); ++n)
+    folder = base + "-" + std::to_string(n);
+  return folder + kPathSeparator;
+}
+
+TRunExact TExportLayout::Runner() {
+  return [this](const std::string& statement) { return transact_.ExecExact(statement); };
+}
+
+std::string TExportLayout::SessionSettings() {
+  const TDbResult now = transact_.ExecExact(
+      "SELECT @@sql_mode, @@character_set_client, IFNULL(@@character_set_results, 'NULL'), "
+      "@@collation_connection, @@time_zone");
+  const auto& v = now.rows.at(0);
+  return "SET sql_mode = " + QuoteText(v.at(0)) + ", character_set_client = " + v.at(1) +
+         ", character_set_results = " + v.at(2) + ", collation_connection = " + v.at(3) +
+         ", time_zone = " + QuoteText(v.at(4));
+}
+
+void TExportLayout::SendQuietly(const std::vector<std::string>& statements) {
+  for (const auto& statement : statements) {
+    try {
+      transact_.ExecExact(statement);
+    } catch (const std::exception&) {
+      // The connection may be gone; closing it ends the locks and the transaction as well.
+    }
+  }
+}
+
+std::optional<std::vector<std::pair<std::string, std::string>>> TExportLayout::ListedTables(const std::string& db) {
+  TDbResult listed;
+  try {
+    listed = transact_.ExecExact("SHOW FULL TABLES FROM " + QuoteName(db));
+  } catch (const EDatabaseError& failure) {
+    // A server that cannot be reached says nothing about the database.
+    ui_.ShowMessage(failure.FromClientLibrary() ? FailureText(failure, kBackupSuffix)
+                                                : "Database" + db + " does not exist.");
+    return std::nullopt;
+  }
+  std::vector<std::pair<std::string, std::string>> tables;
+  for (const auto& row : listed.rows) {
+    if (auto problem = FileStemProblem(row.at(0))) {
+      ui_.ShowMessage(*problem);
+      return std::nullopt;
+    }
+    tables.emplace_back(row.at(0), row.at(1));
+  }
+  return tables;
+}
+
+TDatabaseContents TExportLayout::Export(const std::string& db,
+                                        const std::vector<std::pair<std::string, std::string>>& listed,
+                                        const std::string& target) {
+  const TRunExact run = Runner();
+  std::string locks;
+  for (const auto& [name, type] : listed) locks += (locks.empty() ? "" : ",") + QuoteName(name) + " READ";
+  TDatabaseContents contents;
+  try {
+    // The tables are flushed before they are locked: a server refuses FLUSH TABLES while it holds
+    // READ locks of this connection. Everything is read under the same locks as the rows.
+    for (const auto& statement : std::vector<std::string>{"BEGIN", "USE " + QuoteName(db), "FLUSH TABLES"})
+      run(statement);
+    if (!locks.empty()) run("LOCK TABLES " + locks);
+    contents = ReadDatabaseContents(run, listed);
+    const TBackupPlace place{SqlFolderPath(target)};
+    for (const auto& table : contents.tables)
+      if (table.kind == TTableKind::Table) WriteTableRows(run, table, place);
+    if (!locks.empty()) run("UNLOCK TABLES");
+    run("COMMIT");
+  } catch (...) {
+    SendQuietly({"UNLOCK TABLES", "COMMIT"});
+    throw;
+  }
+  // The definition files are written once every data file is, so that a refused second backup
+  // into the same folder leaves the first one's files as they were.
+  for (const auto& table : contents.tables) WriteFile(target + table.fileStem + ".sql", TableFileText(table));
+  WriteFile(target + kDatabaseFileName, DatabaseFileText(db, contents));
+  return contents;
+}
+
+bool TExportLayout::BackupDB(const std::string& db, const std::string& target) {
+  std::string session;
+  bool written = false;
+  try {
+    session = SessionSettings();
+    transact_.ExecExact(kBackupCharacterSet);
+    if (const auto listed = ListedTables(db); listed && !listed->empty()) {
+      Export(db, *listed, target);
+      written = true;
+    }
+  } catch (const std::exception& failure) {
+    ui_.ShowMessage(FailureText(failure, kBackupSuffix));
+  }
+  if (!session.empty()) SendQuietly({session});
+  return written;
+}
+
+std::optional<TDatabaseContents> TExportLayout::ReadBackup(const std::string& db, const std::string& source,
+                                                           const std::vector<std::string>& fileNames) {
+  TDatabaseContents contents;
+  for (const auto& fileName : fileNames) {
+    const std::string stem = TableNameOfFile(fileName);
+    const std::string definitionFile = source + stem + ".sql";
+    const auto text = ReadFile(definitionFile);
+    if (!text) {
+      ui_.ShowMessage("The definition file " + definitionFile + " is missing or cannot be read" + LeftAlone(db));
+      return std::nullopt;
+    }
+    try {
+      contents.tables.push_back(ReadTableFile(*text, NameOfFileStem(stem), stem));
+    } catch (const TBackupFileProblem& problem) {
+      ui_.ShowMessage("The definition file " + definitionFile + " cannot be restored: " + problem.what() +
+                      LeftAlone(db));
+      return std::nullopt;
+    }
+    const std::string dataFile = source + DataFileName(contents.tables.back());
+    if (contents.tables.back().kind == TTableKind::Table && !IsReadableFile(dataFile)) {
+      ui_.ShowMessage("The data file " + dataFile + " is missing or cannot be read" + LeftAlone(db));
+      return std::nullopt;
+    }
+  }
+  // A backup of an older version has no file of the database: its tables and views are all.
+  const std::string databaseFile = source + kDatabaseFileName;
+  if (std::filesystem::exists(databaseFile)) {
+    const auto text = ReadFile(databaseFile);
+    try {
+      if (!text) throw TBackupFileProblem("it cannot be read");
+      ReadDatabaseFile(*text, contents);
+    } catch (const TBackupFileProblem& problem) {
+      ui_.ShowMessage("The database file " + databaseFile + " cannot be restored: " + problem.what() + LeftAlone(db));
+      return std::nullopt;
+    }
+  }
+  return contents;
+}
+
+bool TExportLayout::ServerReadsDataFiles(const std::string& db, const TDatabaseContents& contents,
+                                         const std::string& source) {
+  // The server reads the data files itself: without the FILE privilege, outside the folders that
+  // secure_file_priv allows, or behind a folder its account cannot pass, the restore would fail
+  // only after dropping the database. The smallest data file tells beforehand; one too large to
+  // read whole in a query is left to the restore itself.
+  constexpr std::uintmax_t kLargestProbe = 1 << 20;
+  std::optional<std::pair<std::uintmax_t, std::string>> smallest;
+  for (const auto& table : contents.tables) {
+    if (table.kind != TTableKind::Table) continue;
+    std::error_code ignored;
+    const std::uintmax_t size = std::filesystem::file_size(source + DataFileName(table), ignored);
+    if (!smallest || size < smallest->first) smallest = {size, DataFileName(table)};
+  }
+  if (!smallest || smallest->first > kLargestProbe) return true;
+  try {
+    const TDbResult read =
+        transact_.ExecExact("SELECT LOAD_FILE(" + QuoteText(SqlFolderPath(source) + smallest->second) + ") IS NOT NULL");
+    if (read.rows.size() == 1 && read.rows[0].at(0) == "1") return true;
+  } catch (const std::exception& failure) {
+    ui_.ShowMessage(FailureText(failure, kRestoreSuffix));
+    return false;
+  }
+  ui_.ShowMessage("The server cannot read the backup files in " + source +
+                  " (it needs the FILE privilege, a secure_file_priv that allows the folder, and access to the folder "
+                  "for its own account)" + LeftAlone(db));
+  return false;
+}
+
+bool TExportLayout::DatabaseExists(const std::string& db) {
+  for (const auto& row : transact_.ExecExact("SHOW DATABASES").rows)
+    if (!row.empty() && row[0] == db) return true;
+  return false;
+}
+
+std::string TExportLayout::PutBack(const std::string& db, bool existed, const std::optional<TDatabaseContents>& copy,
+                                   const std::string& copyFolder, const std::vector<std::string>& checksOff) {
+  std::vector<std::string> end;
+  for (const auto& check : checksOff) end.push_back(CheckStatement(check, true));
+  end.push_back("COMMIT");
+  SendQuietly(end);
+  if (!existed) {
+    SendQuietly({"DROP DATABASE IF EXISTS " + QuoteName(db)});
+    return " The database " + db + " did not exist before the restore and was removed again.";
+  }
+  if (!copy) return " No copy of the database " + db + " was kept, so it holds what the restore made of it.";
+  try {
+    LoadDatabase(Runner(), db, *copy, {SqlFolderPath(copyFolder)}, checksOff);
+  } catch (const std::exception& failure) {
+    SendQuietly(end);
+    return " Putting the database " + db + " back failed too (" + FailureText(failure) +
+           "): its copy stays in " + copyFolder + ", from which it can be restored.";
+  }
+  DeleteFolder(RemoveTrailingSeparator(copyFolder));
+  return " The database " + db + " was put back as it was before the restore.";
+}
+
+bool TExportLayout::RestoreDB(const std::string& db, const std::string& source,
+                              const std::vector<std::string>& fileNames, bool keepPrevious) {
+  const auto contents = ReadBackup(db, source, fileNames);
+  if (!contents || !ServerReadsDataFiles(db, *contents, source)) return false;
+
+  const auto checksOff = ChecksOffDuringLoad(transact_.ServerVersion());
+  std::string session;
+  bool restored = false;
+  try {
+    session = SessionSettings();
+    transact_.ExecExact(kBackupCharacterSet);
+    const bool existed = DatabaseExists(db);
+    std::optional<TDatabaseContents> copy;
+    std::string copyFolder;
+    if (existed && keepPrevious) {
+      // The copy is taken in the backup's own layout, where the server can write and read it.
+      copyFolder = PreviousDatabaseFolder(source, db);
+      try {
+        if (!CreateFolderPath(copyFolder)) throw Failure("EFileUtilsError", "Unable to create directory " + copyFolder);
+        ShareFolderWithServer(copyFolder);
+        const TDbResult listed = transact_.ExecExact("SHOW FULL TABLES FROM " + QuoteName(db));
+        std::vector<std::pair<std::string, std::string>> tables;
+        for (const auto& row : listed.rows) tables.emplace_back(row.at(0), row.at(1));
+        copy = Export(db, tables, copyFolder);
+      } catch (const std::exception& failure) {
+        DeleteFolder(RemoveTrailingSeparator(copyFolder));
+        ui_.ShowMessage("No copy of the database " + db + " could be kept before the restore (" +
+                        FailureText(failure) + "), so nothing was restored" + LeftAlone(db));
+        SendQuietly({session});
+        return false;
+      }
+    }
+    try {
+      LoadDatabase(Runner(), db, *contents, {SqlFolderPath(source)}, checksOff);
+      restored = true;
+      if (copy) DeleteFolder(RemoveTrailingSeparator(copyFolder));
+    } catch (const std::exception& failure) {
+      const std::string outcome = PutBack(db, existed, copy, copyFolder, checksOff);
+      ui_.ShowMessage(FailureText(failure, kRestoreSuffix) + "." + outcome);
+    }
+  } catch (const std::exception& failure) {
+    ui_.ShowMessage(FailureText(failure, kRestoreSuffix) + LeftAlone(db));
+  }
+  if (!session.empty()) SendQuietly({session});
+  return restored;
 }
 
 }  // namespace sorvane

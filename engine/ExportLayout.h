@@ -1,14 +1,18 @@
-// The export layout of servers from version 5.5 on, which no longer write table files: per table
+// Backup and restore of servers from version 5.5 on, which no longer write table files: per table
 // a definition file TABLE.sql written by the program and a data file TABLE.txt written by the
-// server with SELECT … INTO OUTFILE, as the MySQL tools' "tab" mode lays them out.
+// server (the MySQL tools' "tab" layout), and one file of the database itself. A restore is all
+// or nothing: every file is read and checked before anything is dropped, and a restore that fails
+// afterwards puts the previous database back from a copy taken in the same layout.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "sql/ClientLink.h"
+#include "engine/DatabaseContents.h"
+#include "engine/EngineUi.h"
+#include "engine/TableRows.h"
+#include "sql/DbTransact.h"
 
 namespace sorvane {
 
@@ -18,44 +22,53 @@ inline constexpr unsigned long kFirstServerWithoutTableFiles = 50500;
 // stay below this one.
 inline constexpr unsigned long kFirstServerWithBulkLoad = 101100;
 
-struct TTableDefinition {
-  std::string table;
-  std::string definition;  // as SHOW CREATE TABLE gives it, without a ";"
-  bool isView = false;
-};
-
-// True for a CREATE … VIEW statement, whatever algorithm, definer and security it names.
-bool IsViewDefinition(std::string_view definition);
-
-// True when the definition creates the table or view of that name, written in backquotes as
-// SHOW CREATE TABLE writes it; a definition file read back must do that and nothing else.
-bool DefinitionCreates(std::string_view definition, std::string_view table);
-
-// The definition that SHOW CREATE TABLE answered with (its second column), or nothing.
-std::optional<std::string> DefinitionInResult(const TDbResult& result);
-
-// The definition file's text: the definition, ";" and a line break; and back again.
-std::string DefinitionFileText(std::string_view definition);
-std::string DefinitionOfFileText(std::string_view fileText);
-
-// Why a definition would not reach the server unchanged through the batch runner (a comment,
-// an inner ";", a line break inside a quoted text, blanks inside a quoted name), or nothing.
-std::optional<std::string> DefinitionBatchProblem(std::string_view definition);
-
-// The first part of the backup: the tables locked, then each definition asked for.
-std::vector<std::string> ExportLockLines(const std::string& db, const std::string& lockText,
-                                         const std::vector<std::string>& tables);
-// The second part: each base table's rows into the folder (its SQL form, ending in "/").
-std::vector<std::string> ExportDataLines(const std::vector<TTableDefinition>& definitions,
-                                         const std::string& sqlFolder);
 // The session checks ("FOREIGN_KEY_CHECKS", …) a restore on that server turns off while it loads.
 // Unique checks stay on where turning them off could let a damaged data file load duplicates.
 std::vector<std::string> ChecksOffDuringLoad(unsigned long serverVersion);
-// "SET FOREIGN_KEY_CHECKS=1" and the like, without the batch's ";".
+// "SET FOREIGN_KEY_CHECKS=1" and the like.
 std::string CheckStatement(const std::string& check, bool on);
 
-// The restore: the database made anew, the tables with their rows, then the views.
-std::vector<std::string> ExportRestoreLines(const std::string& db, const std::vector<TTableDefinition>& definitions,
-                                            const std::string& sqlFolder, const std::vector<std::string>& checksOff);
+// Makes the database anew from what a backup holds: tables with their rows, sequences, routines,
+// views in dependency order, triggers, events. Every statement goes through run.
+void LoadDatabase(const TRunExact& run, const std::string& db, const TDatabaseContents& contents,
+                  const TBackupPlace& place, const std::vector<std::string>& checksOff);
+
+// The folder next to the backup that a restore keeps the previous database in, until it is done.
+std::string PreviousDatabaseFolder(const std::string& source, const std::string& db);
+
+class TExportLayout {
+ public:
+  TExportLayout(TDbTransact& transact, IEngineUi& ui) : transact_(transact), ui_(ui) {}
+
+  // Backs up the database into target (native form, ending in a separator), which exists and is
+  // open to the server. Shows its own failures; false after one, or for a database without tables.
+  bool BackupDB(const std::string& db, const std::string& target);
+  // Restores the database from the files of source (native form, ending in a separator) named by
+  // fileNames. With keepPrevious, an existing database is copied first and put back on failure.
+  bool RestoreDB(const std::string& db, const std::string& source, const std::vector<std::string>& fileNames,
+                 bool keepPrevious);
+
+ private:
+  TRunExact Runner();
+  // The session's settings as a SET statement, to put them back after the operation.
+  std::string SessionSettings();
+  void SendQuietly(const std::vector<std::string>& statements);
+  // The tables and views of the database (name, Table_type), or nothing after a message.
+  std::optional<std::vector<std::pair<std::string, std::string>>> ListedTables(const std::string& db);
+  // Writes the backup; a failure leaves as an exception after the locks are released.
+  TDatabaseContents Export(const std::string& db, const std::vector<std::pair<std::string, std::string>>& listed,
+                           const std::string& target);
+  // Every file read and checked; nothing after a message.
+  std::optional<TDatabaseContents> ReadBackup(const std::string& db, const std::string& source,
+                                              const std::vector<std::string>& fileNames);
+  bool ServerReadsDataFiles(const std::string& db, const TDatabaseContents& contents, const std::string& source);
+  bool DatabaseExists(const std::string& db);
+  // A failed load ended: the previous database back from its copy, or gone when there was none.
+  std::string PutBack(const std::string& db, bool existed, const std::optional<TDatabaseContents>& copy,
+                      const std::string& copyFolder, const std::vector<std::string>& checksOff);
+
+  TDbTransact& transact_;
+  IEngineUi& ui_;
+};
 
 }  // namespace sorvane

@@ -50,7 +50,8 @@ start_server() {
   mkdir -p "$dir/data"
   [ "$user" = "$(id -un)" ] || chown "$user" "$dir" "$dir/data"
 
-  mariadb-install-db --no-defaults --datadir="$dir/data" --user="$user" \
+  # The server keeps its temporary files in its own folder: the caller's TMPDIR may be closed to it.
+  TMPDIR="$dir" mariadb-install-db --no-defaults --datadir="$dir/data" --user="$user" \
     --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 \
     || { cat "$dir/install.log" >&2; die "mariadb-install-db failed"; }
 
@@ -61,7 +62,7 @@ start_server() {
 # Starts mariadbd on the folder's data and waits until it answers; its pid goes to server.pid.
 launch_server() {
   local dir=$1 user=$2
-  mariadbd --no-defaults --datadir="$dir/data" --user="$user" \
+  TMPDIR="$dir" mariadbd --no-defaults --datadir="$dir/data" --user="$user" \
     --port="$PORT" --bind-address="$HOST" --socket="$dir/sock" --pid-file="$dir/pid" \
     --log-error="$dir/error.log" --secure-file-priv= \
     --general-log=1 --general-log-file="$dir/general.log" \

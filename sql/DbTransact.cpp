@@ -129,8 +129,12 @@ TDbTransact::TRun TDbTransact::Run(const std::string& text) {
 }
 
 TDbTransact::TRun TDbTransact::RunReported(const std::string& text) {
-  TRun run = Run(PrepareStatementText(text));
-  MonitorReport(text, run.error, !run.ok);
+  return RunReported(text, PrepareStatementText(text));
+}
+
+TDbTransact::TRun TDbTransact::RunReported(const std::string& reportText, const std::string& sentText) {
+  TRun run = Run(sentText);
+  MonitorReport(reportText, run.error, !run.ok);
   if (!run.ok) throw EDatabaseError(run.error, run.errorNumber);
   return run;
 }
@@ -146,6 +150,14 @@ std::int64_t TDbTransact::ExecSql(const std::string& text) {
   if (run.result) lastResult_ = std::move(*run.result);
   if (autoCommit_) Commit();
   return count;
+}
+
+TDbResult TDbTransact::ExecExact(const std::string& text) {
+  RequireConnected();
+  TBusyScope busy;
+  TRun run = RunReported(text, text);
+  if (autoCommit_) Commit();
+  return run.result ? std::move(*run.result) : TDbResult();
 }
 
 std::int64_t TDbTransact::RunBatchText(const std::string& text) {

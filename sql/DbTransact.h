@@ -49,6 +49,11 @@ class TDbTransact {
   // Runs one statement; answers the row count of its result for SELECT, SHOW, DESCRIBE and
   // BACKUP, the server's affected-row count otherwise.
   std::int64_t ExecSql(const std::string& text);
+  // Sends the text exactly as it stands, as one statement (no trimming, no folding of blanks, no
+  // cutting at ";"), reports it to the monitor and answers its result set (empty when it gave none).
+  // A refusal leaves as EDatabaseError after the report. Definitions whose bodies hold ";", line
+  // breaks or comments reach the server this way byte for byte.
+  TDbResult ExecExact(const std::string& text);
   // Runs each statement of a batch text in turn; the first failure stops the batch. Answers the
   // result of the last statement run, 0 when none ran.
   std::int64_t RunBatchText(const std::string& text);
@@ -85,7 +90,9 @@ class TDbTransact {
   // Pings the link and, when it dropped, reconnects once with the settings of the connect.
   bool LinkUp();
   TRun Run(const std::string& text);
-  // Runs a statement and reports it; a failure is raised after the report.
+  // Sends a text and reports it under reportText; a failure is raised after the report.
+  TRun RunReported(const std::string& reportText, const std::string& sentText);
+  // The same for a text made ready by the statement preparation.
   TRun RunReported(const std::string& text);
 
   TDbConnection* database_ = nullptr;

@@ -52,14 +52,6 @@ TEST(RefusedNames, NamesHoldNoDotSeparatorParameterOrMacro) {
   }
 }
 
-TEST(RefusedNames, ATableNameStandingAloneHoldsNothingAListWouldQuote) {
-  for (const char* name : {"my table", "a,b", "a.b", "it's"}) EXPECT_TRUE(RefusalOfLoneTableName(name)) << name;
-  for (const char* name : {"orders", "x+y", "t$1", "Ünïcode"}) EXPECT_FALSE(RefusalOfLoneTableName(name)) << name;
-  EXPECT_EQ(*RefusalOfLoneTableName("my table"),
-            "The table name \"my table\" holds a blank, which would change the statements sent to the server. "
-            "Nothing was sent.");
-}
-
 TEST(RefusedNames, OrdinaryNamesAndFoldersPass) {
   for (const char* name : {"shop", "orders", "my table", "a-b", "x+y", "t$1", "Ünïcode", ""})
     EXPECT_FALSE(RefusalOfTableName(name)) << name;

@@ -77,16 +77,19 @@ TEST_F(ExportLayout, FolderBackupAndRestoreGiveBackEveryTable) {
               ElementsAre("child.sql", "crash.sql", "nothing.sql", "parent.sql", "plain.sql", "shown.sql"));
   EXPECT_TRUE(fs::exists(folder + "/parent.txt"));
   EXPECT_FALSE(fs::exists(folder + "/shown.txt"));
-  EXPECT_EQ(ReadText(folder + "/plain.sql").substr(0, 20), "CREATE TABLE `plain`");
-  EXPECT_THAT(ReadText(folder + "/plain.sql"), EndsWith(";\n"));
-  EXPECT_THAT(ui_.monitorLines, Contains("SELECT * FROM parent INTO OUTFILE '" + folder + "/parent.txt' CHARACTER SET binary"));
+  EXPECT_TRUE(fs::exists(folder + "/database.objects.sql"));
+  EXPECT_EQ(ReadText(folder + "/plain.sql").substr(0, 39), "SET NAMES utf8mb4;\nCREATE TABLE `plain`");
+  EXPECT_THAT(ReadText(folder + "/plain.sql"), EndsWith(";\n-- Columns of the data file: `x`,`s`\n"));
+  EXPECT_THAT(ui_.monitorLines, Contains("SELECT `id`,`raw`,`note` FROM `parent` INTO OUTFILE '" + folder +
+                                         "/parent.txt' CHARACTER SET binary"));
   ExpectNothingLocked();
 
   Admin("DROP DATABASE " + db_);
   ASSERT_TRUE(engine_.RestoreDB(db_, folder, TableFilesIn(folder)));
   EXPECT_THAT(ui_.messages, IsEmpty());
   ExpectRestoredAsBackedUp();
-  EXPECT_THAT(ui_.monitorLines, Contains("LOAD DATA INFILE '" + folder + "/parent.txt' INTO TABLE parent CHARACTER SET binary"));
+  EXPECT_THAT(ui_.monitorLines, Contains("LOAD DATA INFILE '" + folder +
+                                         "/parent.txt' INTO TABLE `parent` CHARACTER SET binary (`id`,`raw`,`note`)"));
 }
 
 TEST_F(ExportLayout, SingleFileBackupAndRestore) {
@@ -185,7 +188,7 @@ TEST_F(ExportLayout, DataFileWithADuplicateKeyIsRefused) {
     ui_.messages.clear();
     EXPECT_FALSE(engine_.RestoreDB(db_, scratch_.Path(), c.tables));
     ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_THAT(ui_.messages[0].text, EndsWith(" while RestoreDB"));
+    EXPECT_THAT(ui_.messages[0].text, HasSubstr(" while RestoreDB. The database " + db_ + " was put back as it was"));
     EXPECT_THAT(AdminRows("SELECT code FROM " + db_ + "." + c.damaged + " GROUP BY code HAVING COUNT(*) > 1"),
                 IsEmpty());
     engine_.OpenQuery("SELECT @@unique_checks, @@foreign_key_checks");

@@ -16,15 +16,41 @@ TEST(LoadChecks, UniqueChecksGoOffOnlyWhereTheServerStillRefusesDuplicates) {
     EXPECT_THAT(ChecksOffDuringLoad(version), ElementsAre("FOREIGN_KEY_CHECKS", "UNIQUE_CHECKS")) << version;
 }
 
-TEST(LoadChecks, RestoreTurnsTheChecksBackOnBeforeItEnds) {
-  const auto lines = ExportRestoreLines("shop", {{"items", "CREATE TABLE `items` (x INT)", false}}, "/b/",
-                                        {"FOREIGN_KEY_CHECKS", "UNIQUE_CHECKS"});
-  EXPECT_THAT(lines, ElementsAre("BEGIN;", "DROP DATABASE IF EXISTS shop;", "CREATE DATABASE IF NOT EXISTS shop;",
-                                 "USE shop;", "SET FOREIGN_KEY_CHECKS=0;", "SET UNIQUE_CHECKS=0;",
-                                 "CREATE TABLE `items` (x INT);",
-                                 "LOAD DATA INFILE '/b/items.txt' INTO TABLE items CHARACTER SET binary;",
-                                 "SET FOREIGN_KEY_CHECKS=1;", "SET UNIQUE_CHECKS=1;", "FLUSH TABLES;",
-                                 "UNLOCK TABLES;", "COMMIT;"));
+// Rows load into tables without triggers and with the checks off; routines come before the views
+// that may call them, a view after the view it reads, triggers after every row, and the checks
+// are on again before the commit.
+TEST(LoadChecks, RestoreMakesEachObjectAfterWhatItNeeds) {
+  TDatabaseContents contents;
+  contents.characterSet = "latin1";
+  contents.collation = "latin1_bin";
+  auto table = [](std::string name, TTableKind kind, std::string create) {
+    return TTableContents{name, name, kind, {{}, std::move(create)}, std::nullopt, {}, {}};
+  };
+  contents.tables = {table("v2", TTableKind::View, "CREATE VIEW `v2` AS select `x` from `v1`"),
+                     table("items", TTableKind::Table, "CREATE TABLE `items` (x INT)"),
+                     table("v1", TTableKind::View, "CREATE VIEW `v1` AS select `x` from `items`"),
+                     table("seq", TTableKind::Sequence, "CREATE SEQUENCE `seq`")};
+  contents.tables[1].dataColumns = std::vector<std::string>{"x"};
+  contents.tables[1].triggers = {{{"SET character_set_client = utf8mb4"}, "CREATE TRIGGER tr AFTER INSERT ON `items`"}};
+  contents.tables[3].sequenceState = "DO SETVAL(`seq`, 5, 0, 0)";
+  contents.routines = {{{}, "CREATE FUNCTION `f`() RETURNS INT RETURN 1"}};
+  contents.events = {{{}, "CREATE EVENT `e` ON SCHEDULE EVERY 1 DAY DISABLE DO SELECT 1"}};
+
+  std::vector<std::string> sent;
+  LoadDatabase([&sent](const std::string& statement) {
+    sent.push_back(statement);
+    return TDbResult();
+  }, "my shop", contents, {"/b/"}, {"FOREIGN_KEY_CHECKS", "UNIQUE_CHECKS"});
+  EXPECT_THAT(sent, ElementsAre("BEGIN", "DROP DATABASE IF EXISTS `my shop`",
+                                "CREATE DATABASE `my shop` CHARACTER SET latin1 COLLATE latin1_bin", "USE `my shop`",
+                                "SET FOREIGN_KEY_CHECKS=0", "SET UNIQUE_CHECKS=0", "CREATE TABLE `items` (x INT)",
+                                "LOAD DATA INFILE '/b/items.txt' INTO TABLE `items` CHARACTER SET binary (`x`)",
+                                "CREATE SEQUENCE `seq`", "DO SETVAL(`seq`, 5, 0, 0)",
+                                "CREATE FUNCTION `f`() RETURNS INT RETURN 1",
+                                "CREATE VIEW `v1` AS select `x` from `items`", "CREATE VIEW `v2` AS select `x` from `v1`",
+                                "SET character_set_client = utf8mb4", "CREATE TRIGGER tr AFTER INSERT ON `items`",
+                                "CREATE EVENT `e` ON SCHEDULE EVERY 1 DAY DISABLE DO SELECT 1", "SET FOREIGN_KEY_CHECKS=1",
+                                "SET UNIQUE_CHECKS=1", "FLUSH TABLES", "UNLOCK TABLES", "COMMIT"));
 }
 
 }  // namespace
