@@ -11,6 +11,8 @@ namespace sorvane {
 namespace {
 
 constexpr char kSessionCharacterSet[] = "SET NAMES utf8mb4";
+// A table may refer to one whose file comes later; the check is made when the rows load.
+constexpr char kForeignKeysLater[] = "SET FOREIGN_KEY_CHECKS = 0";
 constexpr char kBodyDelimiter[] = ";;";
 
 // A quoted name as the server writes it; a backquote inside it doubled.
@@ -25,7 +27,7 @@ constexpr std::size_t kLongestSetting = 1024;
 
 bool IsSessionSetting(const std::string& statement) {
   if (statement.size() > kLongestSetting) return false;
-  static const std::regex names = Pattern(R"(SET NAMES \w+)");
+  static const std::regex names = Pattern(R"(SET NAMES \w+|SET FOREIGN_KEY_CHECKS = 0)");
   static const std::regex settings =
       Pattern(R"(SET (sql_mode = '[A-Z0-9_,]*', )?character_set_client = \w+, character_set_results = \w+, )"
               R"(collation_connection = \w+(, time_zone = '[A-Za-z0-9_+:/\-]*')?)");
@@ -96,6 +98,7 @@ std::optional<std::vector<std::string>> DataColumnsIn(std::string_view text) {
 
 std::string TableFileText(const TTableContents& table) {
   std::string text = ScriptLine(kSessionCharacterSet);
+  if (table.kind == TTableKind::Table) text += ScriptLine(kForeignKeysLater);
   for (const auto& statement : table.definition.context) text += ScriptLine(statement);
   text += ScriptLine(table.definition.create);
   if (table.dataColumns) text += kDataColumnsLine + QuoteNames(*table.dataColumns) + "\n";

@@ -66,15 +66,16 @@ void LoadDatabase(const TRunExact& run, const std::string& db, const TDatabaseCo
                                                        "USE " + QuoteName(db)})
     run(statement);
   for (const auto& check : checksOff) run(CheckStatement(check, false));
-  for (const auto& table : contents.tables) {
-    if (table.kind != TTableKind::Table) continue;
-    Create(run, table.definition);
-    LoadTableRows(run, table, place);
-  }
+  // Sequences first: a table's column may take its default from one.
   for (const auto& table : contents.tables) {
     if (table.kind != TTableKind::Sequence) continue;
     Create(run, table.definition);
     if (!table.sequenceState.empty()) run(table.sequenceState);
+  }
+  for (const auto& table : contents.tables) {
+    if (table.kind != TTableKind::Table) continue;
+    Create(run, table.definition);
+    LoadTableRows(run, table, place);
   }
   // Views may call functions, and triggers and events may call any routine.
   for (const auto& routine : contents.routines) Create(run, routine);

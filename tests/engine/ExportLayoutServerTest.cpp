@@ -78,7 +78,8 @@ TEST_F(ExportLayout, FolderBackupAndRestoreGiveBackEveryTable) {
   EXPECT_TRUE(fs::exists(folder + "/parent.txt"));
   EXPECT_FALSE(fs::exists(folder + "/shown.txt"));
   EXPECT_TRUE(fs::exists(folder + "/database.objects.sql"));
-  EXPECT_EQ(ReadText(folder + "/plain.sql").substr(0, 39), "SET NAMES utf8mb4;\nCREATE TABLE `plain`");
+  EXPECT_EQ(ReadText(folder + "/plain.sql").substr(0, 67),
+            "SET NAMES utf8mb4;\nSET FOREIGN_KEY_CHECKS = 0;\nCREATE TABLE `plain`");
   EXPECT_THAT(ReadText(folder + "/plain.sql"), EndsWith(";\n-- Columns of the data file: `x`,`s`\n"));
   EXPECT_THAT(ui_.monitorLines, Contains("SELECT `id`,`raw`,`note` FROM `parent` INTO OUTFILE '" + folder +
                                          "/parent.txt' CHARACTER SET binary"));

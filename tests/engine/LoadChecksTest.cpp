@@ -16,7 +16,7 @@ TEST(LoadChecks, UniqueChecksGoOffOnlyWhereTheServerStillRefusesDuplicates) {
     EXPECT_THAT(ChecksOffDuringLoad(version), ElementsAre("FOREIGN_KEY_CHECKS", "UNIQUE_CHECKS")) << version;
 }
 
-// Rows load into tables without triggers and with the checks off; routines come before the views
+// Sequences come before the tables that take defaults from them; rows load into tables without triggers and with the checks off; routines come before the views
 // that may call them, a view after the view it reads, triggers after every row, and the checks
 // are on again before the commit.
 TEST(LoadChecks, RestoreMakesEachObjectAfterWhatItNeeds) {
@@ -43,9 +43,9 @@ TEST(LoadChecks, RestoreMakesEachObjectAfterWhatItNeeds) {
   }, "my shop", contents, {"/b/"}, {"FOREIGN_KEY_CHECKS", "UNIQUE_CHECKS"});
   EXPECT_THAT(sent, ElementsAre("BEGIN", "DROP DATABASE IF EXISTS `my shop`",
                                 "CREATE DATABASE `my shop` CHARACTER SET latin1 COLLATE latin1_bin", "USE `my shop`",
-                                "SET FOREIGN_KEY_CHECKS=0", "SET UNIQUE_CHECKS=0", "CREATE TABLE `items` (x INT)",
+                                "SET FOREIGN_KEY_CHECKS=0", "SET UNIQUE_CHECKS=0", "CREATE SEQUENCE `seq`",
+                                "DO SETVAL(`seq`, 5, 0, 0)", "CREATE TABLE `items` (x INT)",
                                 "LOAD DATA INFILE '/b/items.txt' INTO TABLE `items` CHARACTER SET binary (`x`)",
-                                "CREATE SEQUENCE `seq`", "DO SETVAL(`seq`, 5, 0, 0)",
                                 "CREATE FUNCTION `f`() RETURNS INT RETURN 1",
                                 "CREATE VIEW `v1` AS select `x` from `items`", "CREATE VIEW `v2` AS select `x` from `v1`",
                                 "SET character_set_client = utf8mb4", "CREATE TRIGGER tr AFTER INSERT ON `items`",

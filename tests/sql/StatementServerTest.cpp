@@ -25,6 +25,22 @@ TEST_F(StatementTest, ServerReceivesTheTrimmedCollapsedTextAndTheMonitorTheOrigi
   EXPECT_EQ(reports_, (TReports{{text, "OK."}}));
 }
 
+// A definition whose body holds ";", comments, line breaks and runs of blanks reaches the server
+// byte for byte, and the monitor shows it; a refusal is reported and raised the same way.
+TEST_F(StatementTest, ExactStatementReachesTheServerByteForByte) {
+  const std::string id = ConnectionId();
+  const std::string text = "CREATE PROCEDURE p()\nBEGIN\n  -- one; two\n  SELECT 'a  b' ,  `t`.`a`   FROM t; # x\n"
+                           "  /* c; */ SELECT 1;\nEND";
+  EXPECT_TRUE(transact_.ExecExact(text).columns.empty());
+  EXPECT_EQ(Received(id).back(), text);
+  EXPECT_EQ(transact_.ExecExact(" SELECT a FROM t ORDER BY a ").rows,
+            (std::vector<std::vector<std::string>>{{"1"}, {"2"}, {"3"}}));
+  EXPECT_EQ(reports_, (TReports{{text, "OK."}, {" SELECT a FROM t ORDER BY a ", "OK."}}));
+  EXPECT_THROW(transact_.ExecExact("SELEC 1"), EDatabaseError);
+  EXPECT_EQ(reports_.back().first, "SELEC 1");
+  EXPECT_NE(reports_.back().second, "OK.");
+}
+
 TEST_F(StatementTest, CountIsRowsForResultWordsAndAffectedRowsOtherwise) {
   const struct {
     std::string statement;
