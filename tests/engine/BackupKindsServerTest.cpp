@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -250,6 +251,57 @@ TEST_F(BackupKinds, TheStandardClientReplaysTheSameFolderToTheSameDatabase) {
     }
     ExpectSame(expected);
   }
+}
+
+// A restore that fails after the DROP puts back the database it replaced, every object and row
+// as it was (the backup is older than the database); one that had nothing to replace leaves none.
+TEST_F(BackupKinds, AFailedRestoreLeavesTheDatabaseExactlyAsBefore) {
+  Make(kKinds[5]);
+  const std::string folder = scratch_ / "backup";
+  ASSERT_TRUE(engine_.BackupDB(db_, folder, false)) << ::testing::PrintToString(MessageTexts());
+  Admin("INSERT INTO orders VALUES (3, 30, 0)");
+  Admin("CREATE TABLE later (x INT)");
+  const auto before = Described();
+  const auto tableFiles = TableFilesIn(folder);
+  auto withoutOrders = tableFiles;
+  std::erase(withoutOrders, "orders.sql");
+  const std::string orders = SqlOfFile(folder + "/orders.sql");
+  const std::string ordersData = SqlOfFile(folder + "/orders.txt");
+  const std::string refusedTrigger = std::regex_replace(orders, std::regex("NEW.stamped = NEW.stamped \\+ 1"),
+                                                        "NEW.nosuch = 1");
+  const struct {
+    const char* what;
+    std::string ordersSql, ordersTxt;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"a data file that repeats a key", orders, ordersData + "1\t99\t0\n", tableFiles},
+      {"a view whose table is missing", orders, ordersData, withoutOrders},
+      {"a trigger the server refuses", refusedTrigger, ordersData, tableFiles},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(folder + "/orders.sql", std::ios::binary | std::ios::trunc) << c.ordersSql;
+    std::ofstream(folder + "/orders.txt", std::ios::binary | std::ios::trunc) << c.ordersTxt;
+    ui_.messages.clear();
+    EXPECT_FALSE(engine_.RestoreDB(db_, folder, c.files));
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_THAT(ui_.messages[0].text, HasSubstr(" while RestoreDB. The database " + db_ +
+                                                " was put back as it was before the restore."));
+    ExpectSame(before);
+    EXPECT_FALSE(fs::exists(scratch_ / (db_ + "-before-restore")));
+  }
+
+  // Without a database to replace, a failed restore leaves none; without a copy, it says so.
+  Admin("DROP DATABASE " + db_);
+  ui_.messages.clear();
+  EXPECT_FALSE(engine_.RestoreDB(db_, folder, tableFiles));
+  EXPECT_THAT(ui_.messages.at(0).text, HasSubstr("did not exist before the restore and was removed again"));
+  EXPECT_THAT(AdminRows("SHOW DATABASES LIKE '" + db_ + "'"), IsEmpty());
+  Make(kKinds[5]);
+  engine_.SetKeepPreviousDatabase(false);
+  ui_.messages.clear();
+  EXPECT_FALSE(engine_.RestoreDB(db_, folder, tableFiles));
+  EXPECT_THAT(ui_.messages.at(0).text, HasSubstr("No copy of the database " + db_ + " was kept"));
 }
 
 }  // namespace
