@@ -12,6 +12,7 @@ TSettings LoadSessionSettings(TBkDataMod& BkDataMod, const std::string& settings
   BkDataMod.SetDbName(settings.dbName);
   BkDataMod.SetSavePath(settings.savePath);
   BkDataMod.SetPassword(settings.password);
+  BkDataMod.SetKeepPreviousDatabase(settings.keepPrevious);
   return settings;
 }
 

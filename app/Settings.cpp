@@ -24,6 +24,7 @@ TSettings ReadSettings(const std::string& path, const std::string& defaultSavePa
   settings.savePath = file.ReadString(kGeneral, "savepath", defaultSavePath);
   settings.proMode = file.ReadBool(kGeneral, "Promode", false);
   settings.singleBkFile = file.ReadBool(kGeneral, "SingleBkFile", false);
+  settings.keepPrevious = file.ReadBool(kGeneral, "keepprevious", true);
   settings.install.db1 = file.ReadString(kInstall, "db1", "");
   settings.install.db2 = file.ReadString(kInstall, "db2", "");
   settings.install.dbFile1 = file.ReadString(kInstall, "dbfile1", "");

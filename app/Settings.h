@@ -17,6 +17,8 @@ struct TSettings {
   std::string savePath;
   bool proMode = false;  // the query console shows at start
   bool singleBkFile = false;
+  // A restore copies the database it replaces first and puts it back when it fails.
+  bool keepPrevious = true;
   std::string password;  // deciphered; empty when missing or damaged
   TInstallSettings install;
 };

@@ -74,7 +74,12 @@ class Methods:
 
     def restore(self, name):
         if name == 'sorvane':
+            # Over the database as it stands: the program copies it first, to put it back on failure.
             return [lambda: run([self.tool, 'restore', DB, '--folder', self.folder] + TOOL_LOGIN)]
+        if name == 'sorvane-fresh':
+            # Where there is no database, there is nothing to copy: the restore alone.
+            return [lambda: client(f'DROP DATABASE IF EXISTS {DB};'),
+                    lambda: run([self.tool, 'restore', DB, '--folder', self.folder] + TOOL_LOGIN)]
         if name == 'dump':
             return [recreate_database, lambda: run(CLIENT + [DB], stdin=self.dump)]
         # The definitions name foreign keys to tables that come later in the list.
@@ -99,16 +104,18 @@ def main():
         methods = Methods(tool, scratch)
         names = ['sorvane', 'dump', 'tab']
         times = {(name, kind): [] for name in names for kind in ('backup', 'restore')}
+        times['sorvane-fresh', 'restore'] = []
         for round_number in range(rounds):
             order = names[round_number % 3:] + names[:round_number % 3]
             for name in order:
                 times[name, 'backup'].append(timed(methods.backup(name)))
-            for name in order:
+            for name in order + ['sorvane-fresh']:
                 times[name, 'restore'].append(timed(methods.restore(name)))
                 if checksums(DB) != original:
                     sys.exit(f'the data restored by {name} differs from the original')
             print(f'round {round_number + 1}: ' + ', '.join(
-                f'{name} {kind} {times[name, kind][-1]:.1f} s' for name in names for kind in ('backup', 'restore')),
+                f'{name} {kind} {times[name, kind][-1]:.1f} s' for name in names for kind in ('backup', 'restore'))
+                + f", sorvane restore without a database to copy {times['sorvane-fresh', 'restore'][-1]:.1f} s",
                 flush=True)
         print(f'backups: sorvane-tool folder {megabytes_in(methods.folder):.0f} MB, '
               f'dump {megabytes_in(methods.dump):.0f} MB, tab folder {megabytes_in(methods.tab):.0f} MB')
@@ -126,6 +133,9 @@ def report(times, rounds):
                         ('tab', 'mariadb-dump --tab, mariadb and mariadb-import')):
         print(f"  {label}: backup {median[name, 'backup']:.1f} s, restore {median[name, 'restore']:.1f} s, "
               f'together {both[name]:.1f} s')
+    fresh = median['sorvane-fresh', 'restore']
+    print(f'  the copy of the database a restore replaces: {median["sorvane", "restore"] - fresh:.1f} s, '
+          f'{(median["sorvane", "restore"] - fresh) / fresh:.0%} of the restore without it ({fresh:.1f} s)')
     print(f'restore against replaying the dump: {restore_speed:.2f} times as fast '
           f'(goal at least {GOAL_RESTORE_VS_REPLAY})')
     print(f'backup and restore against dump and replay: {both_vs_dump:.2f} times as fast '

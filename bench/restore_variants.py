@@ -111,7 +111,11 @@ def program_restore(tool, folder):
     start = time.perf_counter()
     monitor = subprocess.run([tool, 'restore', DB, '--folder', folder, '--monitor'] + TOOL_LOGIN, check=True,
                              stdout=subprocess.PIPE).stdout.decode()
-    return time.perf_counter() - start, monitored_statements(monitor)
+    statements = monitored_statements(monitor)
+    # The restore's own statements start with the BEGIN before its DROP DATABASE; before them the
+    # program backs up the database it replaces, to put it back on failure.
+    drop = next(i for i, statement in enumerate(statements) if statement.startswith('DROP DATABASE'))
+    return time.perf_counter() - start, statements[drop - 1:]
 
 
 def short(statement, folder):

@@ -52,6 +52,7 @@ class SettingsTest : public QObject {
     QCOMPARE(settings.password, std::string());
     QVERIFY(!settings.proMode);
     QVERIFY(!settings.singleBkFile);
+    QVERIFY(settings.keepPrevious);
     QCOMPARE(settings.install.db1 + settings.install.dbFile1 + settings.install.db2 + settings.install.dbFile2 +
                  settings.install.sqlFile1 + settings.install.sqlFile2,
              std::string());
@@ -67,6 +68,7 @@ class SettingsTest : public QObject {
               "SavePath=/srv/backup\n"
               "promode=0x1\n"
               "singlebkfile=yes\n"
+              "KeepPrevious=0\n"
               "password=damaged!!\n"
               "[install]\n"
               "DB1=first\n"
@@ -79,6 +81,7 @@ class SettingsTest : public QObject {
     QCOMPARE(settings.savePath, std::string("/srv/backup"));
     QVERIFY(settings.proMode);
     QVERIFY(!settings.singleBkFile);  // a word is not an integer: the default
+    QVERIFY(!settings.keepPrevious);
     QCOMPARE(settings.password, std::string());
     QCOMPARE(settings.install.db1, std::string("first"));
     QCOMPARE(settings.install.dbFile1, std::string("/data/first.zip"));

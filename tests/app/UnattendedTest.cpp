@@ -70,7 +70,7 @@ class UnattendedTest : public QObject {
     QVERIFY(Exists(dated + "/t.sql"));
     QCOMPARE(ReadText(dated + "/t.txt"), std::string("1\n2\n3\n"));
     QTest::qWait(1500);  // a second interval passes without a second run
-    QCOMPARE(Count(w.Memo1->toPlainText(), "SHOW TABLES FROM apptest_un"), 1);
+    QCOMPARE(Count(w.Memo1->toPlainText(), "SHOW FULL TABLES FROM `apptest_un`"), 1);
     QVERIFY(!w.Timer1.isActive());
   }
 

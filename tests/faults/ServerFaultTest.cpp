@@ -33,7 +33,7 @@ TEST_F(EngineUnderFaults, ServerKilledInTheMiddleOfABackupBatch) {
   for (const bool singleFile : {false, true}) {
     SCOPED_TRACE(singleFile ? "single file" : "folder");
     ui_.messages.clear();
-    trigger_.Arm("SELECT * FROM ", KillServer);
+    trigger_.Arm("SELECT `", KillServer);
     EXPECT_FALSE(singleFile ? engine_.BackupDbToFile(db_, archive, Base())
                             : engine_.BackupDB(db_, scratch_.Path(), true));
     ASSERT_TRUE(trigger_.Fired());
@@ -56,8 +56,8 @@ TEST_F(EngineUnderFaults, ServerKilledInTheMiddleOfABackupBatch) {
   EXPECT_THAT(ui_.messages, IsEmpty());
 }
 
-// A restore that fails after its DROP has lost the database but not the backup, which the
-// person can simply restore again.
+// A restore whose server dies after its DROP cannot put the database back, but the copy it took
+// stays on disk and restores the database as it was; the backup stays as well, to restore again.
 TEST_F(EngineUnderFaults, ServerKilledInTheMiddleOfARestoreBatchLeavesTheBackupToRestoreAgain) {
   for (const bool singleFile : {false, true}) {
     SCOPED_TRACE(singleFile ? "single file" : "folder");
@@ -69,18 +69,25 @@ TEST_F(EngineUnderFaults, ServerKilledInTheMiddleOfARestoreBatchLeavesTheBackupT
                         : engine_.RestoreDB(db_, backup, TableFilesIn(backup));
     };
     ChangeEveryTable();
+    const auto changed = Checksums();
     ui_.messages.clear();
 
     trigger_.Arm("LOAD DATA INFILE ", KillServer);
     EXPECT_FALSE(restore());
     ASSERT_TRUE(trigger_.Fired());
     ASSERT_EQ(ui_.messages.size(), 1u) << ::testing::PrintToString(MessageTexts());
+    const std::string copy = scratch_ / (db_ + "-before-restore");
     EXPECT_THAT(ui_.messages[0].text, StartsWith("EDatabaseError--"));
-    EXPECT_THAT(ui_.messages[0].text, EndsWith(" while RestoreDB"));
+    EXPECT_THAT(ui_.messages[0].text, HasSubstr(" while RestoreDB. Putting the database " + db_ + " back failed too"));
+    EXPECT_THAT(ui_.messages[0].text, HasSubstr("its copy stays in " + copy + "/"));
     EXPECT_FALSE(fs::exists(WorkFolder()));
 
     RestartAndReconnect();
     EXPECT_TRUE(BackupBytes(backup) == backupBytes) << "the backup changed";
+    ui_.messages.clear();
+    ASSERT_TRUE(engine_.RestoreDB(db_, copy, TableFilesIn(copy))) << ::testing::PrintToString(MessageTexts());
+    EXPECT_EQ(Checksums(), changed);
+    fs::remove_all(copy);
     ui_.messages.clear();
     ASSERT_TRUE(restore()) << ::testing::PrintToString(MessageTexts());
     EXPECT_EQ(Checksums(), original_);
