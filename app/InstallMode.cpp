@@ -36,7 +36,9 @@ void TCorvelFm::EnterInstallMode() {
 
 void TCorvelFm::InstallDatabases() {
   if (!ConnectServer()) {
-    if (dialogs_.Confirm("Connection to the SQL server fail. Do you want to retry?")) return;
+    // The server's own reason tells the person what to change before retrying.
+    if (dialogs_.Confirm("Connection to the SQL server fail. Do you want to retry?\n\n" + BkDataMod.ConnectFailure()))
+      return;
     dialogs_.ShowBox(TBoxKind::Information,
                      "You may need to create the database after you work out how to connect to the SQL server.");
     close();

@@ -13,6 +13,9 @@ TSettings LoadSessionSettings(TBkDataMod& BkDataMod, const std::string& settings
   BkDataMod.SetSavePath(settings.savePath);
   BkDataMod.SetPassword(settings.password);
   BkDataMod.SetKeepPreviousDatabase(settings.keepPrevious);
+  BkDataMod.SetTlsMode(settings.tlsMode);
+  BkDataMod.SetTlsCaFile(settings.tlsCaFile);
+  BkDataMod.SetDataFiles(settings.dataFiles);
   return settings;
 }
 

@@ -10,8 +10,9 @@
 
 namespace sorvane {
 
-// Reads the settings file and hands host, login, password, dbname and savepath to the engine;
-// answers every value read, for the window's own fields.
+// Reads the settings file and hands host, login, password, the TLS mode and CA file, dbname,
+// savepath and the way of the data files to the engine; answers every value read, for the
+// window's own fields.
 TSettings LoadSessionSettings(TBkDataMod& BkDataMod, const std::string& settingsPath);
 
 }  // namespace sorvane

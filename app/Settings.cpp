@@ -25,6 +25,9 @@ TSettings ReadSettings(const std::string& path, const std::string& defaultSavePa
   settings.proMode = file.ReadBool(kGeneral, "Promode", false);
   settings.singleBkFile = file.ReadBool(kGeneral, "SingleBkFile", false);
   settings.keepPrevious = file.ReadBool(kGeneral, "keepprevious", true);
+  settings.tlsMode = file.ReadString(kGeneral, "TlsMode", "");
+  settings.tlsCaFile = file.ReadString(kGeneral, "TlsCaFile", "");
+  settings.dataFiles = file.ReadString(kGeneral, "DataFiles", "");
   settings.install.db1 = file.ReadString(kInstall, "db1", "");
   settings.install.db2 = file.ReadString(kInstall, "db2", "");
   settings.install.dbFile1 = file.ReadString(kInstall, "dbfile1", "");

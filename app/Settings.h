@@ -20,6 +20,10 @@ struct TSettings {
   // A restore copies the database it replaces first and puts it back when it fails.
   bool keepPrevious = true;
   std::string password;  // deciphered; empty when missing or damaged
+  std::string tlsMode;   // TlsMode: off, preferred, required or verify; empty: preferred
+  std::string tlsCaFile;  // TlsCaFile: the CA file that verify checks the server's certificate against
+  std::string dataFiles;  // DataFiles: who writes and reads a backup's data files, program or server;
+                          // empty: the program
   TInstallSettings install;
 };
 

@@ -22,7 +22,7 @@ int RunUnattendedBackupWithoutWindow(const std::string& settingsPath, std::ostre
     // should say why nothing was written. An open connection is the one the backup uses.
     if (!BkDataMod.Connect()) {
       ui.Say("Could not connect to the server " + BkDataMod.GetHost() + " as " + BkDataMod.GetLogin() +
-             ", so no backup of " + settings.dbName + " was made.");
+             ", so no backup of " + settings.dbName + " was made. " + BkDataMod.ConnectFailure());
       return 1;
     }
     if (RunUnattendedBackup(BkDataMod, settings.singleBkFile)) return 0;

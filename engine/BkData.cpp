@@ -85,10 +85,12 @@ TBkDataMod::TBkDataMod(IEngineUi& ui, TClientFactory clientFactory) : ui_(ui) {
 TBkDataMod::~TBkDataMod() { Disconnect(); }
 
 bool TBkDataMod::Connect() {
+  connectFailure_.clear();
   try {
     TheDatabase.SetConnected(true);
     return TheDatabase.Connected();
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    connectFailure_ = failure.what();
     return false;
   }
 }
@@ -106,6 +108,9 @@ std::string TBkDataMod::GetHost() const { return TheDatabase.Host(); }
 void TBkDataMod::SetLogin(const std::string& login) { TheDatabase.SetLogin(login); }
 std::string TBkDataMod::GetLogin() const { return TheDatabase.Login(); }
 void TBkDataMod::SetPassword(const std::string& password) { TheDatabase.SetPassword(password); }
+void TBkDataMod::SetTlsMode(const std::string& tlsMode) { TheDatabase.SetTlsMode(tlsMode); }
+void TBkDataMod::SetTlsCaFile(const std::string& caFile) { TheDatabase.SetTlsCaFile(caFile); }
+void TBkDataMod::SetDataFiles(const std::string& dataFiles) { dataFiles_ = dataFiles; }
 void TBkDataMod::SetDbName(const std::string& dbName) { dbName_ = dbName; }
 void TBkDataMod::SetSavePath(const std::string& savePath) { savePath_ = savePath; }
 void TBkDataMod::SetMonitorMemo(IMonitorPane* monitorMemo) { monitorMemo_ = monitorMemo; }

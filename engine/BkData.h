@@ -25,14 +25,21 @@ class TBkDataMod {
   TBkDataMod(const TBkDataMod&) = delete;
   TBkDataMod& operator=(const TBkDataMod&) = delete;
 
-  // Session. Connect answers false on any failure and shows nothing.
+  // Session. Connect answers false on any failure and shows nothing; ConnectFailure then gives
+  // the reason, as the server or the client library said it (empty after a success).
   bool Connect();
+  const std::string& ConnectFailure() const { return connectFailure_; }
   void Disconnect();
   void SetHost(const std::string& host);
   std::string GetHost() const;
   void SetLogin(const std::string& login);
   std::string GetLogin() const;
   void SetPassword(const std::string& password);
+  // The connection's TLS mode by name and the CA file that the mode verify checks against.
+  void SetTlsMode(const std::string& tlsMode);
+  void SetTlsCaFile(const std::string& caFile);
+  // Who writes and reads a backup's data files, by name: program (also the empty text) or server.
+  void SetDataFiles(const std::string& dataFiles);
   void SetDbName(const std::string& dbName);
   const std::string& DbName() const { return dbName_; }
   void SetSavePath(const std::string& savePath);
@@ -108,6 +115,8 @@ class TBkDataMod {
   TDbMonitor DbMonitor1;
   std::string dbName_;
   std::string savePath_;
+  std::string connectFailure_;
+  std::string dataFiles_;
   IMonitorPane* monitorMemo_ = nullptr;
   TExportLayout exportLayout_{DbTransact1, ui_};
   bool keepPreviousDatabase_ = true;

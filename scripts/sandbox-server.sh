@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # A throwaway MariaDB server on 127.0.0.1:3306 for the tests and for trying the program.
 #
-#   scripts/sandbox-server.sh run [--fixture FILE.sql]... -- COMMAND [ARG...]
+#   scripts/sandbox-server.sh run [--fixture FILE.sql]... [--server-option OPT]... -- COMMAND [ARG...]
 #       start a fresh server, load the fixtures, run COMMAND, then stop the server
-#       and remove its folder; exits with COMMAND's status.
-#   scripts/sandbox-server.sh start [--fixture FILE.sql]...   start one and leave it running
+#       and remove its folder; exits with COMMAND's status. Each --server-option is added to
+#       the server's command line (--ssl-cert=F, --require-secure-transport=ON, …); a restart
+#       keeps them.
+#   scripts/sandbox-server.sh start [--fixture FILE.sql]... [--server-option OPT]...
+#       start one and leave it running
 #   scripts/sandbox-server.sh stop                             stop the one that start left
 #   scripts/sandbox-server.sh kill                             inside COMMAND: kill the run's server
 #       at once (SIGKILL, as a crash would) and wait until its port is closed
@@ -34,8 +37,14 @@ port_in_use() {
   (exec 3<>"/dev/tcp/$HOST/$PORT") 2>/dev/null
 }
 
+# Over TCP as the tests log in; through the socket when the run's server options may refuse a
+# plain TCP login (--require-secure-transport=ON).
 client() {
-  mariadb --no-defaults --protocol=TCP --host="$HOST" --port="$PORT" --user=root "$@"
+  if [ -n "${CLIENT_SOCKET:-}" ]; then
+    mariadb --no-defaults --protocol=SOCKET --socket="$CLIENT_SOCKET" --user=root "$@"
+  else
+    mariadb --no-defaults --protocol=TCP --host="$HOST" --port="$PORT" --user=root "$@"
+  fi
 }
 
 start_server() {
@@ -47,26 +56,34 @@ start_server() {
   dir=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-sandbox.XXXXXX")
   chmod 755 "$dir"
   # The server account must be able to reach the folder through all its parents.
-  mkdir -p "$dir/data"
-  [ "$user" = "$(id -un)" ] || chown "$user" "$dir" "$dir/data"
+  # Its temporary files go to a folder of its own: the caller's TMPDIR may be closed to it.
+  mkdir -p "$dir/data" "$dir/tmp"
+  [ "$user" = "$(id -un)" ] || chown "$user" "$dir" "$dir/data" "$dir/tmp"
 
-  # The server keeps its temporary files in its own folder: the caller's TMPDIR may be closed to it.
-  TMPDIR="$dir" mariadb-install-db --no-defaults --datadir="$dir/data" --user="$user" \
+  TMPDIR=$dir/tmp mariadb-install-db --no-defaults --datadir="$dir/data" --user="$user" \
     --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 \
     || { cat "$dir/install.log" >&2; die "mariadb-install-db failed"; }
 
+  printf '%s\n' "${SERVER_OPTIONS[@]}" >"$dir/server-options"
   launch_server "$dir" "$user"
   echo "$dir"
 }
 
-# Starts mariadbd on the folder's data and waits until it answers; its pid goes to server.pid.
+choose_client() {
+  if grep -q . "$1/server-options" 2>/dev/null; then CLIENT_SOCKET=$1/sock; fi
+}
+
+# Starts mariadbd on the folder's data, with the options its run was given, and waits until it
+# answers; its pid goes to server.pid.
 launch_server() {
-  local dir=$1 user=$2
-  TMPDIR="$dir" mariadbd --no-defaults --datadir="$dir/data" --user="$user" \
+  local dir=$1 user=$2 extra=()
+  mapfile -t extra < <(grep -v '^$' "$dir/server-options" 2>/dev/null || true)
+  choose_client "$dir"
+  TMPDIR=$dir/tmp mariadbd --no-defaults --datadir="$dir/data" --user="$user" \
     --port="$PORT" --bind-address="$HOST" --socket="$dir/sock" --pid-file="$dir/pid" \
     --log-error="$dir/error.log" --secure-file-priv= \
     --general-log=1 --general-log-file="$dir/general.log" \
-    --innodb-buffer-pool-size=128M --skip-name-resolve \
+    --innodb-buffer-pool-size=128M --skip-name-resolve "${extra[@]}" \
     >/dev/null 2>&1 &
   local pid=$!
   echo "$pid" >"$dir/server.pid"
@@ -101,9 +118,11 @@ stop_server() {
 
 parse_fixtures() {
   FIXTURES=()
+  SERVER_OPTIONS=()
   while [ $# -gt 0 ]; do
     case $1 in
       --fixture) [ $# -ge 2 ] || die "--fixture needs a file"; FIXTURES+=("$2"); shift 2 ;;
+      --server-option) [ $# -ge 2 ] || die "--server-option needs a value"; SERVER_OPTIONS+=("$2"); shift 2 ;;
       --) shift; REST=("$@"); return 0 ;;
       *) die "unknown argument: $1" ;;
     esac
@@ -130,6 +149,7 @@ case $cmd in
     [ "${#REST[@]}" -gt 0 ] || die "usage: $0 run [--fixture FILE]... -- COMMAND"
     dir=$(start_server)
     trap 'stop_server "$dir"' EXIT INT TERM
+    choose_client "$dir"
     for f in "${FIXTURES[@]}"; do load_fixture "$f"; done
     export SORVANE_SANDBOX_DIR=$dir SORVANE_SANDBOX_PID
     SORVANE_SANDBOX_PID=$(cat "$dir/server.pid")
@@ -142,6 +162,7 @@ case $cmd in
   start)
     parse_fixtures "$@"
     dir=$(start_server)
+    choose_client "$dir"
     for f in "${FIXTURES[@]}"; do load_fixture "$f"; done
     echo "$dir" >"$STATE_FILE"
     echo "sandbox server running on $HOST:$PORT, folder $dir"

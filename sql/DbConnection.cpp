@@ -34,6 +34,8 @@ void TDbConnection::SetPort(const std::string& port) { port_ = Cut(port); }
 void TDbConnection::SetDatabase(const std::string& database) { database_ = Cut(database); }
 void TDbConnection::SetLogin(const std::string& login) { login_ = Cut(login); }
 void TDbConnection::SetPassword(const std::string& password) { password_ = Cut(password); }
+void TDbConnection::SetTlsMode(const std::string& tlsMode) { tlsMode_ = tlsMode; }
+void TDbConnection::SetTlsCaFile(const std::string& tlsCaFile) { tlsCaFile_ = tlsCaFile; }
 
 void TDbConnection::SetConnected(bool connected) { connected ? Connect() : Disconnect(); }
 

@@ -28,6 +28,12 @@ class TDbConnection {
   void SetLogin(const std::string& login);
   const std::string& Password() const { return password_; }
   void SetPassword(const std::string& password);
+  // The TLS mode by name (off, preferred, required, verify; empty: preferred) and the CA file of
+  // verify; both take effect at the next connect, and a name that is none of the modes fails it.
+  const std::string& TlsMode() const { return tlsMode_; }
+  void SetTlsMode(const std::string& tlsMode);
+  const std::string& TlsCaFile() const { return tlsCaFile_; }
+  void SetTlsCaFile(const std::string& tlsCaFile);
 
   bool Connected() const { return connected_; }
   // Setting the current value does nothing.
@@ -46,6 +52,8 @@ class TDbConnection {
   std::string database_;
   std::string login_;
   std::string password_;
+  std::string tlsMode_;
+  std::string tlsCaFile_;
   bool connected_ = false;
   std::vector<TDbTransact*> transactions_;
   std::vector<TDbQuery*> queries_;

@@ -11,6 +11,7 @@
 #include "sql/MariaDbLink.h"
 #include "sql/SqlScanner.h"
 #include "sql/StatementText.h"
+#include "sql/TlsMode.h"
 
 namespace sorvane {
 
@@ -59,6 +60,11 @@ TConnectSettings TDbTransact::SettingsFromDatabase() const {
   settings.password = database_->Password();
   settings.database = database_->Database();
   settings.port = PortNumber(database_->Port());
+  const auto tlsMode = database_->TlsMode().empty() ? kDefaultTlsMode : TlsModeNamed(database_->TlsMode());
+  if (!tlsMode)
+    throw EDatabaseError("The TLS mode \"" + database_->TlsMode() + "\" is none of " + kTlsModeNames + ".");
+  settings.tlsMode = *tlsMode;
+  settings.tlsCaFile = database_->TlsCaFile();
   return settings;
 }
 
@@ -75,9 +81,9 @@ void TDbTransact::Connect() {
   settings_ = SettingsFromDatabase();
   std::unique_ptr<TClientLink> link = factory_();
   const std::string statement = "CONNECT " + settings_.database;
-  if (!link->Connect(settings_)) {
+  if (auto refusal = ConnectLink(*link)) {
     MonitorReport(statement, "Server connection error", true);
-    throw EDatabaseError(ClientMessage(link->ErrorText()), link->ErrorNumber());
+    throw *refusal;
   }
   MonitorReport(statement, std::string(), false);
   link_ = std::move(link);
@@ -99,6 +105,18 @@ void TDbTransact::Disconnect() {
   connected_ = false;
 }
 
+std::optional<EDatabaseError> TDbTransact::ConnectLink(TClientLink& link) const {
+  if (!link.Connect(settings_))
+    return EDatabaseError(ConnectFailureText(settings_.tlsMode, settings_.host, settings_.tlsCaFile,
+                                             link.ErrorNumber(), ClientMessage(link.ErrorText())),
+                          link.ErrorNumber());
+  // Without a certificate to check, the client library goes on in the clear with a server that
+  // offers no TLS; a mode that insists on TLS ends such a connection before any statement.
+  const bool mustEncrypt = settings_.tlsMode == TTlsMode::Required || settings_.tlsMode == TTlsMode::Verify;
+  if (mustEncrypt && !link.Encrypted()) return EDatabaseError(UnencryptedRefusal(settings_.tlsMode, settings_.host));
+  return std::nullopt;
+}
+
 void TDbTransact::RequireConnected() const {
   if (!connected_) throw EDatabaseError("Not connected yet");
 }
@@ -107,7 +125,7 @@ bool TDbTransact::LinkUp() {
   if (link_->Ping()) return true;
   // A dropped link is made again once, unreported; the component stays connected either way.
   link_ = factory_();
-  if (!link_->Connect(settings_)) return false;
+  if (ConnectLink(*link_)) return false;
   serverVersion_ = link_->ServerVersion();
   return true;
 }
@@ -176,6 +194,43 @@ std::int64_t TDbTransact::RunBatchText(const std::string& text) {
     if (OnAfterStatement) OnAfterStatement(statement, lastResult_);
   }
   return result;
+}
+
+std::uint64_t TDbTransact::ReadRows(const std::string& text,
+                                    const std::function<void(const TRowView& row)>& onRow) {
+  RequireConnected();
+  TBusyScope busy;
+  std::uint64_t rows = 0;
+  std::string error;
+  unsigned errorNumber = 0;
+  std::exception_ptr rowFailure;
+  if (LinkUp() && link_->Query(PrepareStatementText(text), std::string()) && link_->UseResult()) {
+    TRowView row;
+    try {
+      while (link_->FetchRow(row)) {
+        onRow(row);
+        ++rows;
+      }
+    } catch (...) {
+      rowFailure = std::current_exception();
+    }
+    link_->EndResult();
+  }
+  if (!rowFailure && link_->ErrorNumber() != 0) {
+    error = ClientMessage(link_->ErrorText());
+    errorNumber = link_->ErrorNumber();
+  }
+  if (rowFailure) {
+    try {
+      std::rethrow_exception(rowFailure);
+    } catch (const std::exception& failure) {
+      error = ClientMessage(failure.what());
+    }
+  }
+  MonitorReport(text, error, !error.empty());
+  if (rowFailure) std::rethrow_exception(rowFailure);
+  if (!error.empty()) throw EDatabaseError(error, errorNumber);
+  return rows;
 }
 
 TOpenOutcome TDbTransact::OpenStatement(const std::string& reportText) {

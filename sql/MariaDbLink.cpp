@@ -68,6 +68,16 @@ int LocalFileError(void* state, char* message, unsigned int size) {
   return CR_UNKNOWN_ERROR;
 }
 
+// Asking for TLS without checking the certificate lets the library go on in the clear with a
+// server that offers none; the layer refuses that afterwards where the mode requires TLS.
+void SetTlsOptions(MYSQL* mysql, const TConnectSettings& settings) {
+  const my_bool useTls = settings.tlsMode != TTlsMode::Off;
+  const my_bool verify = settings.tlsMode == TTlsMode::Verify;
+  mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &useTls);
+  mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+  if (verify && !settings.tlsCaFile.empty()) mysql_optionsv(mysql, MYSQL_OPT_SSL_CA, settings.tlsCaFile.c_str());
+}
+
 class TMariaDbLink final : public TClientLink {
  public:
   TMariaDbLink() : mysql_(mysql_init(nullptr)) {
@@ -84,6 +94,7 @@ class TMariaDbLink final : public TClientLink {
     mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_optionsv(mysql, MYSQL_OPT_COMPRESS, nullptr);
     mysql_optionsv(mysql, MYSQL_OPT_LOCAL_INFILE, &localFiles);
+    SetTlsOptions(mysql, settings);
     mysql_set_local_infile_handler(mysql, OpenLocalFile, ReadLocalFile, EndLocalFile, LocalFileError, &localFile_);
     // CLIENT_MYSQL is the old "long password" capability.
     const unsigned long flags = CLIENT_MYSQL | CLIENT_LONG_FLAG | CLIENT_TRANSACTIONS | CLIENT_LOCAL_FILES;
@@ -92,6 +103,8 @@ class TMariaDbLink final : public TClientLink {
                                     database, settings.port, nullptr, flags) != nullptr;
     return connected_;
   }
+
+  bool Encrypted() override { return connected_ && mysql_get_ssl_cipher(mysql_.get()) != nullptr; }
 
   bool Ping() override { return connected_ && mysql_ping(mysql_.get()) == 0; }
 
@@ -119,6 +132,28 @@ class TMariaDbLink final : public TClientLink {
     return result;
   }
 
+  bool UseResult() override {
+    used_.reset(mysql_use_result(mysql_.get()));
+    if (!used_) return false;
+    const unsigned int count = mysql_num_fields(used_.get());
+    const MYSQL_FIELD* fields = mysql_fetch_fields(used_.get());
+    bitColumns_ = std::make_unique<bool[]>(count);
+    for (unsigned int i = 0; i < count; ++i) bitColumns_[i] = fields[i].type == MYSQL_TYPE_BIT;
+    return true;
+  }
+
+  bool FetchRow(TRowView& row) override {
+    MYSQL_ROW values = mysql_fetch_row(used_.get());
+    if (!values) return false;
+    row.values = values;
+    row.lengths = mysql_fetch_lengths(used_.get());
+    row.count = mysql_num_fields(used_.get());
+    row.bitColumns = bitColumns_.get();
+    return true;
+  }
+
+  void EndResult() override { used_.reset(); }
+
   std::uint64_t AffectedRows() override { return mysql_affected_rows(mysql_.get()); }
   std::string ErrorText() override { return mysql_error(mysql_.get()); }
   unsigned ErrorNumber() override { return mysql_errno(mysql_.get()); }
@@ -126,6 +161,8 @@ class TMariaDbLink final : public TClientLink {
 
  private:
   std::unique_ptr<MYSQL, TCloseMysql> mysql_;
+  std::unique_ptr<MYSQL_RES, TFreeResult> used_;  // a result being read row by row
+  std::unique_ptr<bool[]> bitColumns_;             // and which of its columns are BIT columns
   bool connected_ = false;
   std::string permittedLocalFile_;
   TLocalFileRequest localFile_;

@@ -13,6 +13,8 @@
 #include "engine/BkData.h"
 #include "engine/ConsoleUi.h"
 #include "engine/LocalDate.h"
+#include "engine/ProgramDataFiles.h"
+#include "sql/TlsMode.h"
 #include "support/FileUtils.h"
 #include "tools/ConsoleInput.h"
 #include "tools/EngineCommands.h"
@@ -43,10 +45,11 @@ struct TEngineArgs {
   }
 };
 
-const char* const kValueOptions[] = {"--host",  "--login",       "--password-file", "--password-env",
-                                     "--ini",   "--folder",      "--archive",       "--archive-dir",
-                                     "--work-folder"};
-const char* const kConnectionOptions[] = {"--host", "--login", "--password-file", "--password-env", "--ini"};
+const char* const kValueOptions[] = {"--host",    "--login",  "--password-file", "--password-env", "--ini",
+                                     "--tls",     "--tls-ca", "--folder",        "--archive",      "--archive-dir",
+                                     "--work-folder", "--data-files"};
+const char* const kConnectionOptions[] = {"--host", "--login", "--password-file", "--password-env",
+                                          "--ini",  "--tls",   "--tls-ca"};
 
 TEngineArgs ParseEngineArgs(const std::vector<std::string>& args) {
   TEngineArgs parsed;
@@ -58,9 +61,13 @@ TEngineArgs ParseEngineArgs(const std::vector<std::string>& args) {
       parsed.undated = true;
     } else if (arg == "-p") {
       parsed.promptPassword = true;
-    } else if (std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) != std::end(kValueOptions)) {
+    } else if (TakesValue(arg)) {
       if (i + 1 >= args.size()) throw TUsageError(arg + " needs a value");
       parsed.values[arg] = args[++i];
+      if (arg == "--tls" && !TlsModeNamed(parsed.values[arg]))
+        throw TUsageError("--tls takes " + std::string(kTlsModeNames) + ", not " + parsed.values[arg]);
+      if (arg == "--data-files" && !DataFilesByNamed(parsed.values[arg]))
+        throw TUsageError("--data-files takes " + std::string(kDataFilesByNames) + ", not " + parsed.values[arg]);
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
       throw TUsageError("unknown option " + arg);
     } else if (arg != "--") {
@@ -84,15 +91,24 @@ std::string FirstLineOf(const std::string& path) {
 void ApplyConnection(const TEngineArgs& args, TBkDataMod& engine) {
   std::string host = "localhost";
   std::string login = "root";
+  std::string tlsMode;
+  std::string tlsCaFile;
+  std::string dataFiles;
   if (auto ini = args.Value("--ini")) {
     if (!PathExists(*ini)) throw TUsageError("the settings file " + *ini + " does not exist");
     const TSettings settings = ReadSettings(*ini, "");
     host = settings.host;
     login = settings.login;
+    tlsMode = settings.tlsMode;
+    tlsCaFile = settings.tlsCaFile;
+    dataFiles = settings.dataFiles;
     engine.SetPassword(settings.password);
   }
   engine.SetHost(args.Value("--host").value_or(host));
   engine.SetLogin(args.Value("--login").value_or(login));
+  engine.SetTlsMode(args.Value("--tls").value_or(tlsMode));
+  engine.SetTlsCaFile(args.Value("--tls-ca").value_or(tlsCaFile));
+  engine.SetDataFiles(args.Value("--data-files").value_or(dataFiles));
   if (auto file = args.Value("--password-file")) {
     engine.SetPassword(FirstLineOf(*file));
   } else if (auto name = args.Value("--password-env")) {
@@ -202,6 +218,10 @@ bool RunEngineCommand(const TEngineArgs& args, TBkDataMod& engine, TConsoleUi& u
 
 }  // namespace
 
+bool TakesValue(const std::string& option) {
+  return std::find(std::begin(kValueOptions), std::end(kValueOptions), option) != std::end(kValueOptions);
+}
+
 bool HasConnectionOption(const std::vector<std::string>& args) {
   return std::any_of(args.begin(), args.end(), [](const std::string& arg) {
     return arg == "-p" || arg == "--monitor" ||
@@ -225,7 +245,8 @@ int RunEngine(const std::vector<std::string>& args) {
   try {
     ApplyConnection(parsed, engine);
     if (!engine.Connect()) {
-      ui.Say("Connection to the SQL server failed (host " + engine.GetHost() + ", login " + engine.GetLogin() + ").");
+      ui.Say("Connection to the SQL server failed (host " + engine.GetHost() + ", login " + engine.GetLogin() +
+             "). " + engine.ConnectFailure());
       return 1;
     }
     const bool ok = RunEngineCommand(parsed, engine, ui);

@@ -10,6 +10,7 @@ struct ToolCommand {
   const char* name;
   const char* usage;  // the arguments, as shown by "sorvane-tool help"
   int (*run)(const std::vector<std::string>& args);
+  bool connects = false;  // takes the connection options
 };
 
 // Every subcommand; each lives in the file of its own subsystem.

@@ -1,4 +1,5 @@
 // sorvane-tool: the program's engine and support code behind a console face.
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
@@ -28,19 +29,20 @@ const std::vector<ToolCommand>& AllCommands() {
       {"split", "FILE: prints each statement of a script as the batch runner cuts it (JSON strings)", RunSplit},
       {"exec", "FILE: prints the text sent for each statement of a script (JSON strings)\n"
                "      exec SQL with a connection option: runs the statements on the server",
-       [](const Args& a) { return HasConnectionOption(a) ? RunEngine(Named("exec", a)) : RunExec(a); }},
+       [](const Args& a) { return HasConnectionOption(a) ? RunEngine(Named("exec", a)) : RunExec(a); }, true},
       {"query", "FILE: prints the text a query reports, then the text it sends (JSON strings)\n"
                 "      query SQL with a connection option: prints the rows, tab-separated, under a header line",
-       [](const Args& a) { return HasConnectionOption(a) ? RunEngine(Named("query", a)) : RunQuery(a); }},
-      {"databases", "[CONNECTION]: lists the server's databases", [](const Args& a) { return RunEngine(Named("databases", a)); }},
-      {"tables", "DB [CONNECTION]: lists a database's tables", [](const Args& a) { return RunEngine(Named("tables", a)); }},
-      {"backup", "DB... --folder DIR [--undated] | --archive FILE | --archive-dir DIR [--work-folder W] [CONNECTION]",
-       [](const Args& a) { return RunEngine(Named("backup", a)); }},
-      {"restore", "DB --folder DIR | --archive FILE [--work-folder W] [CONNECTION]",
-       [](const Args& a) { return RunEngine(Named("restore", a)); }},
-      {"repair", "DB... [CONNECTION]", [](const Args& a) { return RunEngine(Named("repair", a)); }},
-      {"optimize", "DB... [CONNECTION]", [](const Args& a) { return RunEngine(Named("optimize", a)); }},
-      {"run-script", "FILE [CONNECTION]", [](const Args& a) { return RunEngine(Named("run-script", a)); }},
+       [](const Args& a) { return HasConnectionOption(a) ? RunEngine(Named("query", a)) : RunQuery(a); }, true},
+      {"databases", "[CONNECTION]: lists the server's databases", [](const Args& a) { return RunEngine(Named("databases", a)); }, true},
+      {"tables", "DB [CONNECTION]: lists a database's tables", [](const Args& a) { return RunEngine(Named("tables", a)); }, true},
+      {"backup", "DB... --folder DIR [--undated] | --archive FILE | --archive-dir DIR [--work-folder W]\n"
+                 "      [--data-files program|server] [CONNECTION]",
+       [](const Args& a) { return RunEngine(Named("backup", a)); }, true},
+      {"restore", "DB --folder DIR | --archive FILE [--work-folder W] [--data-files program|server] [CONNECTION]",
+       [](const Args& a) { return RunEngine(Named("restore", a)); }, true},
+      {"repair", "DB... [CONNECTION]", [](const Args& a) { return RunEngine(Named("repair", a)); }, true},
+      {"optimize", "DB... [CONNECTION]", [](const Args& a) { return RunEngine(Named("optimize", a)); }, true},
+      {"run-script", "FILE [CONNECTION]", [](const Args& a) { return RunEngine(Named("run-script", a)); }, true},
   };
   return commands;
 }
@@ -49,26 +51,82 @@ const std::vector<ToolCommand>& AllCommands() {
 
 namespace {
 
+using sorvane::tool::AllCommands;
+using sorvane::tool::ToolCommand;
+
+constexpr char kConnectionHelp[] =
+    "CONNECTION: --host H (default localhost), --login L (default root), and the password from\n"
+    "--password-file F, --password-env NAME, -p (typed) or --ini FILE (a sorvane.ini);\n"
+    "--tls off|preferred|required|verify (default preferred: TLS when the server offers it),\n"
+    "--tls-ca FILE (the CA file that verify checks the server's certificate against);\n"
+    "--monitor prints every statement sent and its result on standard output.\n"
+    "Options may stand anywhere on the line, before or after the command.\n";
+constexpr char kDataFilesHelp[] =
+    "--data-files program (the default: the program reads and writes the rows over its connection) or\n"
+    "server (the server writes and reads the data files itself, in a folder it shares with the program).\n";
+
 int PrintUsage(std::ostream& out) {
-  out << "usage: sorvane-tool COMMAND [ARG...]\n\ncommands:\n";
-  for (const auto& c : sorvane::tool::AllCommands()) out << "  " << c.name << ' ' << c.usage << '\n';
-  out << "\nCONNECTION: --host H (default localhost), --login L (default root), and the password from\n"
-         "--password-file F, --password-env NAME, -p (typed) or --ini FILE (a sorvane.ini);\n"
-         "--monitor prints every statement sent and its result on standard output.\n";
+  out << "usage: sorvane-tool COMMAND [ARG...]   (sorvane-tool COMMAND --help: that command's usage)\n\ncommands:\n";
+  for (const auto& c : AllCommands()) out << "  " << c.name << ' ' << c.usage << '\n';
+  out << '\n' << kDataFilesHelp << kConnectionHelp;
   return 2;
+}
+
+void PrintCommandUsage(const ToolCommand& command, std::ostream& out) {
+  out << "usage: sorvane-tool " << command.name << ' ' << command.usage << '\n';
+  if (std::strstr(command.usage, "--data-files")) out << '\n' << kDataFilesHelp;
+  if (command.connects) out << '\n' << kConnectionHelp;
+}
+
+const ToolCommand* CommandNamed(const std::string& name) {
+  for (const auto& c : AllCommands())
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+// Where the command stands: the first word that is neither an option nor an option's value.
+std::size_t CommandPosition(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i].size() > 1 && args[i][0] == '-') {
+      if (sorvane::tool::TakesValue(args[i])) ++i;
+      continue;
+    }
+    return i;
+  }
+  return args.size();
+}
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+  return std::find_if(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; }) !=
+         args.end();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return PrintUsage(std::cerr);
-  if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::size_t at = CommandPosition(args);
+  if (at == args.size()) {
+    if (!AsksForHelp(args)) return PrintUsage(std::cerr);
     PrintUsage(std::cout);
     return 0;
   }
-  for (const auto& c : sorvane::tool::AllCommands()) {
-    if (std::strcmp(argv[1], c.name) == 0) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+  const std::string name = args[at];
+  args.erase(args.begin() + static_cast<std::ptrdiff_t>(at));
+  if (name == "help") {
+    const ToolCommand* command = args.empty() ? nullptr : CommandNamed(args[0]);
+    if (!command) PrintUsage(std::cout);
+    else PrintCommandUsage(*command, std::cout);
+    return 0;
   }
-  std::cerr << "sorvane-tool: unknown command '" << argv[1] << "'\n";
-  return PrintUsage(std::cerr);
+  const ToolCommand* command = CommandNamed(name);
+  if (!command) {
+    std::cerr << "sorvane-tool: unknown command '" << name << "'\n";
+    return PrintUsage(std::cerr);
+  }
+  if (AsksForHelp(args)) {
+    PrintCommandUsage(*command, std::cout);
+    return 0;
+  }
+  return command->run(args);
 }

@@ -13,7 +13,9 @@ using namespace sorvane;
 namespace {
 
 const std::string kFirstInfo = "Information: You need to connect the SQL server to install the databases.";
-const std::string kRetry = "Confirm: Connection to the SQL server fail. Do you want to retry?";
+const std::string kRetry =
+    "Confirm: Connection to the SQL server fail. Do you want to retry?\n\n"
+    "Access denied for user 'root'@'127.0.0.1' (using password: YES)";
 
 std::string Created(const std::string& db) { return "Information: Database " + db + " is created."; }
 

@@ -53,6 +53,8 @@ class SettingsTest : public QObject {
     QVERIFY(!settings.proMode);
     QVERIFY(!settings.singleBkFile);
     QVERIFY(settings.keepPrevious);
+    // The engine takes the empty texts as TLS when the server offers it and the program's data files.
+    QCOMPARE(settings.tlsMode + settings.tlsCaFile + settings.dataFiles, std::string());
     QCOMPARE(settings.install.db1 + settings.install.dbFile1 + settings.install.db2 + settings.install.dbFile2 +
                  settings.install.sqlFile1 + settings.install.sqlFile2,
              std::string());
@@ -70,6 +72,9 @@ class SettingsTest : public QObject {
               "singlebkfile=yes\n"
               "KeepPrevious=0\n"
               "password=damaged!!\n"
+              "tlsmode=verify\n"
+              "TLSCAFILE=/etc/ssl/db-ca.pem\n"
+              "datafiles=server\n"
               "[install]\n"
               "DB1=first\n"
               "dbFile1=/data/first.zip\n"
@@ -83,6 +88,9 @@ class SettingsTest : public QObject {
     QVERIFY(!settings.singleBkFile);  // a word is not an integer: the default
     QVERIFY(!settings.keepPrevious);
     QCOMPARE(settings.password, std::string());
+    QCOMPARE(settings.tlsMode, std::string("verify"));
+    QCOMPARE(settings.tlsCaFile, std::string("/etc/ssl/db-ca.pem"));
+    QCOMPARE(settings.dataFiles, std::string("server"));
     QCOMPARE(settings.install.db1, std::string("first"));
     QCOMPARE(settings.install.dbFile1, std::string("/data/first.zip"));
     QCOMPARE(settings.install.sqlFile2, std::string("/scripts/two.sql"));

@@ -104,7 +104,8 @@ class UnattendedTest : public QObject {
     QTest::newRow("single file") << "dbname=apptest_un\nSingleBkFile=1\n" << "" << 0 << "" << dated + ".zip";
     QTest::newRow("refused connection")
         << "dbname=apptest_un\nlogin=apptest_nobody\n" << "" << 1
-        << "Could not connect to the server 127.0.0.1 as apptest_nobody, so no backup of apptest_un was made.\n"
+        << "Could not connect to the server 127.0.0.1 as apptest_nobody, so no backup of apptest_un was made. "
+           "Access denied for user 'apptest_nobody'@'127.0.0.1' (using password: NO)\n"
         << "";
     QTest::newRow("missing database") << "dbname=apptest_gone\n" << "" << 1 << "Databaseapptest_gone does not exist.\n"
                                       << "";

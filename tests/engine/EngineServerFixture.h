@@ -17,7 +17,12 @@
 
 namespace sorvane::testing {
 
-inline TConnectSettings SandboxRoot() { return {"127.0.0.1", "root", "", "", 3306}; }
+inline TConnectSettings SandboxRoot() {
+  TConnectSettings settings;
+  settings.host = "127.0.0.1";
+  settings.user = "root";
+  return settings;
+}
 
 class EngineOnServer : public ::testing::Test {
  protected:

@@ -73,6 +73,7 @@ class TOldServerLink : public TClientLink {
     up_ = true;
     return true;
   }
+  bool Encrypted() override { return false; }
   bool Ping() override { return up_; }
   bool Query(const std::string& text, const std::string&) override {
     server_->received.push_back(text);
@@ -84,6 +85,10 @@ class TOldServerLink : public TClientLink {
     return Answer(text);
   }
   std::optional<TDbResult> StoreResult() override { return result_; }
+  // The old server's results are short lists: read row by row, they are never asked for.
+  bool UseResult() override { return false; }
+  bool FetchRow(TRowView&) override { return false; }
+  void EndResult() override {}
   std::uint64_t AffectedRows() override { return 0; }
   std::string ErrorText() override { return error_; }
   unsigned ErrorNumber() override { return errorNumber_; }

@@ -79,9 +79,15 @@ TEST_F(EngineCommands, FailedStepsGiveStatusOneWithTheMessage) {
   EXPECT_EQ(script.status, 1);
   EXPECT_THAT(script.err, HasSubstr("while running " + (scratch_ / "bad.sql")));
 
-  const TToolRun login = Tool("databases --host 127.0.0.1 --login nobody");
+  // Options stand anywhere; the server's own reason follows the program's message.
+  const TToolRun login = Tool("--host 127.0.0.1 databases --login nobody");
   EXPECT_EQ(login.status, 1);
-  EXPECT_THAT(login.err, HasSubstr("Connection to the SQL server failed"));
+  EXPECT_EQ(login.err, "Connection to the SQL server failed (host 127.0.0.1, login nobody). "
+                       "Access denied for user 'nobody'@'127.0.0.1' (using password: NO)\n");
+  const TToolRun tls = Tool("databases --tls required " + kRoot);
+  EXPECT_EQ(tls.status, 1);
+  EXPECT_EQ(tls.err, "Connection to the SQL server failed (host 127.0.0.1, login root). The server 127.0.0.1 "
+                     "does not offer TLS, and the TLS mode required does not connect without it.\n");
 }
 
 TEST_F(EngineCommands, PasswordFromFileOrEnvironment) {
@@ -123,9 +129,32 @@ TEST_F(EngineCommands, BackupAndRestoreByFolderAndByArchive) {
   EXPECT_EQ(Tool(sum).out, before);
 }
 
+TEST_F(EngineCommands, OptionsStandBeforeOrAfterTheCommand) {
+  const std::vector<std::string> commandLines = {"--host 127.0.0.1 --login root tables " + db_,
+                                                 "--host 127.0.0.1 tables " + db_ + " --login root",
+                                                 "tables --login root " + db_ + " --host 127.0.0.1"};
+  for (const auto& args : commandLines) {
+    const TToolRun run = Tool(args);
+    EXPECT_EQ(run.status, 0) << args << ": " << run.err;
+    EXPECT_EQ(run.out, "t\n") << args;
+  }
+}
+
+TEST_F(EngineCommands, CommandHelpPrintsThatCommandsUsage) {
+  for (const std::string args : {"backup --help", "--host x backup --help", "help backup"}) {
+    const TToolRun run = Tool(args);
+    EXPECT_EQ(run.status, 0) << args;
+    EXPECT_THAT(run.out, ::testing::StartsWith("usage: sorvane-tool backup DB... --folder DIR")) << args;
+    EXPECT_THAT(run.out, HasSubstr("--tls off|preferred|required|verify")) << args;
+    EXPECT_EQ(run.err, "") << args;
+  }
+  EXPECT_THAT(Tool("split --help").out, ::testing::Not(HasSubstr("CONNECTION:")));
+}
+
 TEST_F(EngineCommands, WrongCommandLinesGiveStatusTwo) {
   const std::vector<std::string> commandLines = {"backup " + db_, "backup " + db_ + " --folder a --archive b",
-                                                 "restore --folder x", "repair --bogus", "tables " + db_ + " --host"};
+                                                 "restore --folder x", "repair --bogus", "tables " + db_ + " --host",
+                                                 "tables " + db_ + " --tls sometimes", "--host 127.0.0.1"};
   for (const auto& args : commandLines) {
     const TToolRun run = Tool(args);
     EXPECT_EQ(run.status, 2) << args << ": " << run.err;

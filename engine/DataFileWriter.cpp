@@ -1,0 +1,65 @@
+// A table's data file written by the program, byte for byte as the server writes it.
+#include "engine/DataFileWriter.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "support/Failure.h"
+
+namespace sorvane {
+
+namespace {
+
+// Rows are gathered and written in pieces of about this size.
+constexpr std::size_t kFlushSize = 1 << 20;
+
+void AppendEscaped(std::string& text, const char* value, unsigned long length, bool bits) {
+  const char* end = value + length;
+  const char* plain = value;
+  for (const char* c = value; c != end; ++c) {
+    if (*c != '\\' && *c != '\t' && *c != '\n' && (*c != '\0' || bits)) continue;
+    text.append(plain, c);
+    text += '\\';
+    text += *c == '\0' ? '0' : *c;
+    plain = c + 1;
+  }
+  text.append(plain, end);
+}
+
+}  // namespace
+
+void AppendDataFileRow(std::string& text, const TRowView& row) {
+  for (unsigned i = 0; i < row.count; ++i) {
+    if (i) text += '\t';
+    if (row.values[i]) {
+      AppendEscaped(text, row.values[i], row.lengths[i], row.bitColumns && row.bitColumns[i]);
+    } else {
+      text += "\\N";
+    }
+  }
+  text += '\n';
+}
+
+TDataFileWriter::TDataFileWriter(std::string path) : path_(std::move(path)), file_(OpenFile(path_, "wbx")) {
+  if (!file_) throw Failure("EFCreateError", "Cannot create file \"" + path_ + "\": " + std::strerror(errno));
+  buffer_.reserve(kFlushSize + (kFlushSize >> 2));
+}
+
+void TDataFileWriter::WriteRow(const TRowView& row) {
+  AppendDataFileRow(buffer_, row);
+  if (buffer_.size() >= kFlushSize) Flush();
+}
+
+void TDataFileWriter::Flush() {
+  if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) != buffer_.size())
+    throw Failure("EWriteError", "Cannot write file \"" + path_ + "\": " + std::strerror(errno));
+  buffer_.clear();
+}
+
+void TDataFileWriter::Close() {
+  Flush();
+  if (std::fclose(file_.release()) != 0)
+    throw Failure("EWriteError", "Cannot write file \"" + path_ + "\": " + std::strerror(errno));
+}
+
+}  // namespace sorvane
