@@ -59,7 +59,10 @@ class TQuietUi : public IEngineUi, public IMonitorPane {
 class TWitness {
  public:
   TWitness() : link_(MakeMariaDbLink()) {
-    if (!link_->Connect({"127.0.0.1", "root", "", "", 3306}))
+    TConnectSettings root;
+    root.host = "127.0.0.1";
+    root.user = "root";
+    if (!link_->Connect(root))
       throw std::runtime_error("no server on 127.0.0.1:3306 (" + link_->ErrorText() +
                                "): run through scripts/sandbox-server.sh run");
   }

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # A throwaway MariaDB server on 127.0.0.1:3306 for the tests and for trying the program.
 #
-#   scripts/sandbox-server.sh run [--fixture FILE.sql]... [--server-option OPT]... -- COMMAND [ARG...]
+#   scripts/sandbox-server.sh run [--fixture FILE.sql]... [--server-option OPT]... [--hidden-folders]
+#                                 -- COMMAND [ARG...]
 #       start a fresh server, load the fixtures, run COMMAND, then stop the server
 #       and remove its folder; exits with COMMAND's status. Each --server-option is added to
-#       the server's command line (--ssl-cert=F, --require-secure-transport=ON, …); a restart
-#       keeps them.
-#   scripts/sandbox-server.sh start [--fixture FILE.sql]... [--server-option OPT]...
+#       the server's command line (--ssl-cert=F, --require-secure-transport=ON, …).
+#       --hidden-folders (as root): a server that cannot see the caller's folders, as one on
+#       another machine or under systemd's PrivateTmp and ProtectHome: it runs in a mount
+#       namespace of its own with empty /tmp, /root and /home, its folder under /var/tmp and
+#       secure_file_priv on a folder of its own (files/ there). A restart keeps the options.
+#   scripts/sandbox-server.sh start [--fixture FILE.sql]... [--server-option OPT]... [--hidden-folders]
 #       start one and leave it running
 #   scripts/sandbox-server.sh stop                             stop the one that start left
 #   scripts/sandbox-server.sh kill                             inside COMMAND: kill the run's server
@@ -53,12 +57,18 @@ start_server() {
 
   local dir user
   user=$(server_user)
-  dir=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-sandbox.XXXXXX")
+  if [ -n "$HIDDEN_FOLDERS" ]; then
+    [ "$(id -u)" -eq 0 ] || die "--hidden-folders needs root"
+    dir=$(mktemp -d /var/tmp/sorvane-sandbox.XXXXXX)
+  else
+    dir=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-sandbox.XXXXXX")
+  fi
   chmod 755 "$dir"
   # The server account must be able to reach the folder through all its parents.
   # Its temporary files go to a folder of its own: the caller's TMPDIR may be closed to it.
-  mkdir -p "$dir/data" "$dir/tmp"
-  [ "$user" = "$(id -un)" ] || chown "$user" "$dir" "$dir/data" "$dir/tmp"
+  mkdir -p "$dir/data" "$dir/tmp" "$dir/files"
+  [ "$user" = "$(id -un)" ] || chown "$user" "$dir" "$dir/data" "$dir/tmp" "$dir/files"
+  [ -z "$HIDDEN_FOLDERS" ] || touch "$dir/hidden-folders"
 
   TMPDIR=$dir/tmp mariadb-install-db --no-defaults --datadir="$dir/data" --user="$user" \
     --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 \
@@ -76,12 +86,18 @@ choose_client() {
 # Starts mariadbd on the folder's data, with the options its run was given, and waits until it
 # answers; its pid goes to server.pid.
 launch_server() {
-  local dir=$1 user=$2 extra=()
+  local dir=$1 user=$2 extra=() hide=() files=
   mapfile -t extra < <(grep -v '^$' "$dir/server-options" 2>/dev/null || true)
   choose_client "$dir"
-  TMPDIR=$dir/tmp mariadbd --no-defaults --datadir="$dir/data" --user="$user" \
+  if [ -f "$dir/hidden-folders" ]; then
+    # unshare and sh exec in turn, so the pid below stays the server's.
+    hide=(unshare --mount --propagation private sh -c \
+      'for d in /tmp /root /home; do mount -t tmpfs -o mode=1777 tmpfs "$d" || exit 1; done; exec "$@"' sandbox)
+    files=$dir/files
+  fi
+  TMPDIR=$dir/tmp "${hide[@]}" mariadbd --no-defaults --datadir="$dir/data" --user="$user" \
     --port="$PORT" --bind-address="$HOST" --socket="$dir/sock" --pid-file="$dir/pid" \
-    --log-error="$dir/error.log" --secure-file-priv= \
+    --log-error="$dir/error.log" --secure-file-priv="$files" \
     --general-log=1 --general-log-file="$dir/general.log" \
     --innodb-buffer-pool-size=128M --skip-name-resolve "${extra[@]}" \
     >/dev/null 2>&1 &
@@ -119,10 +135,12 @@ stop_server() {
 parse_fixtures() {
   FIXTURES=()
   SERVER_OPTIONS=()
+  HIDDEN_FOLDERS=
   while [ $# -gt 0 ]; do
     case $1 in
       --fixture) [ $# -ge 2 ] || die "--fixture needs a file"; FIXTURES+=("$2"); shift 2 ;;
       --server-option) [ $# -ge 2 ] || die "--server-option needs a value"; SERVER_OPTIONS+=("$2"); shift 2 ;;
+      --hidden-folders) HIDDEN_FOLDERS=1; shift ;;
       --) shift; REST=("$@"); return 0 ;;
       *) die "unknown argument: $1" ;;
     esac
@@ -187,7 +205,7 @@ case $cmd in
     rm -f "$STATE_FILE"
     ;;
   *)
-    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -13,8 +13,8 @@
 
 namespace sorvane {
 
-// What a connect needs; the fixed options (TCP, 30 s timeout, compression when offered,
-// local files allowed, no multiple statements, no character set) are the link's own.
+// What a connect needs; the fixed options (TCP, 30 s timeout, local files allowed, no multiple
+// statements, no character set) are the link's own.
 struct TConnectSettings {
   std::string host;
   std::string user;
@@ -23,6 +23,7 @@ struct TConnectSettings {
   unsigned port = 3306;
   TTlsMode tlsMode = kDefaultTlsMode;
   std::string tlsCaFile;  // for TTlsMode::Verify; empty: the system's trusted certificates
+  bool compress = true;   // the compressed protocol, when the server offers it
 };
 
 // A result set fetched whole. A NULL value reads as empty text; values keep NUL bytes.

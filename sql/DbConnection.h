@@ -34,6 +34,9 @@ class TDbConnection {
   void SetTlsMode(const std::string& tlsMode);
   const std::string& TlsCaFile() const { return tlsCaFile_; }
   void SetTlsCaFile(const std::string& tlsCaFile);
+  // The compressed protocol when the server offers it (the default); from the next connect on.
+  bool Compression() const { return compression_; }
+  void SetCompression(bool compression) { compression_ = compression; }
 
   bool Connected() const { return connected_; }
   // Setting the current value does nothing.
@@ -54,6 +57,7 @@ class TDbConnection {
   std::string password_;
   std::string tlsMode_;
   std::string tlsCaFile_;
+  bool compression_ = true;
   bool connected_ = false;
   std::vector<TDbTransact*> transactions_;
   std::vector<TDbQuery*> queries_;

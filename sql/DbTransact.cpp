@@ -65,6 +65,7 @@ TConnectSettings TDbTransact::SettingsFromDatabase() const {
     throw EDatabaseError("The TLS mode \"" + database_->TlsMode() + "\" is none of " + kTlsModeNames + ".");
   settings.tlsMode = *tlsMode;
   settings.tlsCaFile = database_->TlsCaFile();
+  settings.compress = database_->Compression();
   return settings;
 }
 
@@ -204,7 +205,7 @@ std::uint64_t TDbTransact::ReadRows(const std::string& text,
   std::string error;
   unsigned errorNumber = 0;
   std::exception_ptr rowFailure;
-  if (LinkUp() && link_->Query(PrepareStatementText(text), std::string()) && link_->UseResult()) {
+  if (LinkUp() && link_->Query(text, std::string()) && link_->UseResult()) {
     TRowView row;
     try {
       while (link_->FetchRow(row)) {

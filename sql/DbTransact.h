@@ -58,10 +58,10 @@ class TDbTransact {
   // Runs each statement of a batch text in turn; the first failure stops the batch. Answers the
   // result of the last statement run, 0 when none ran.
   std::int64_t RunBatchText(const std::string& text);
-  // Runs a statement and hands its rows to onRow one at a time as they come off the connection,
-  // so that no more than one row is held; answers the number of rows. A refusal, a reading
-  // broken off and a failure of onRow end it (the rows left are dropped) and are raised after
-  // the statement's report.
+  // Sends a statement of the program's own exactly as given and hands its rows to onRow one at a
+  // time as they come off the connection, so that no more than one row is held; answers the
+  // number of rows. A refusal, a reading broken off and a failure of onRow end it (the rows left
+  // are dropped) and are raised after the statement's report.
   std::uint64_t ReadRows(const std::string& text, const std::function<void(const TRowView& row)>& onRow);
   // Runs a statement for its rows, reporting it under reportText (the text before trimming).
   TOpenOutcome OpenStatement(const std::string& reportText);

@@ -92,7 +92,7 @@ class TMariaDbLink final : public TClientLink {
     const unsigned int localFiles = 1;
     mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
-    mysql_optionsv(mysql, MYSQL_OPT_COMPRESS, nullptr);
+    if (settings.compress) mysql_optionsv(mysql, MYSQL_OPT_COMPRESS, nullptr);
     mysql_optionsv(mysql, MYSQL_OPT_LOCAL_INFILE, &localFiles);
     SetTlsOptions(mysql, settings);
     mysql_set_local_infile_handler(mysql, OpenLocalFile, ReadLocalFile, EndLocalFile, LocalFileError, &localFile_);

@@ -47,7 +47,7 @@ struct TEngineArgs {
 
 const char* const kValueOptions[] = {"--host",    "--login",  "--password-file", "--password-env", "--ini",
                                      "--tls",     "--tls-ca", "--folder",        "--archive",      "--archive-dir",
-                                     "--work-folder", "--data-files"};
+                                     "--work-folder", "--data-files", "--compression"};
 const char* const kConnectionOptions[] = {"--host", "--login", "--password-file", "--password-env",
                                           "--ini",  "--tls",   "--tls-ca"};
 
@@ -66,6 +66,8 @@ TEngineArgs ParseEngineArgs(const std::vector<std::string>& args) {
       parsed.values[arg] = args[++i];
       if (arg == "--tls" && !TlsModeNamed(parsed.values[arg]))
         throw TUsageError("--tls takes " + std::string(kTlsModeNames) + ", not " + parsed.values[arg]);
+      if (arg == "--compression" && parsed.values[arg] != "on" && parsed.values[arg] != "off")
+        throw TUsageError("--compression takes on or off, not " + parsed.values[arg]);
       if (arg == "--data-files" && !DataFilesByNamed(parsed.values[arg]))
         throw TUsageError("--data-files takes " + std::string(kDataFilesByNames) + ", not " + parsed.values[arg]);
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
@@ -109,6 +111,7 @@ void ApplyConnection(const TEngineArgs& args, TBkDataMod& engine) {
   engine.SetTlsMode(args.Value("--tls").value_or(tlsMode));
   engine.SetTlsCaFile(args.Value("--tls-ca").value_or(tlsCaFile));
   engine.SetDataFiles(args.Value("--data-files").value_or(dataFiles));
+  if (auto compression = args.Value("--compression")) engine.SetCompression(*compression == "on");
   if (auto file = args.Value("--password-file")) {
     engine.SetPassword(FirstLineOf(*file));
   } else if (auto name = args.Value("--password-env")) {

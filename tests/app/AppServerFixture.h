@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sql/MariaDbLink.h"
+#include "tests/SandboxLogin.h"
 
 namespace sorvane {
 
@@ -19,7 +20,7 @@ class TAppServerFixture {
   // Connects the witness and sends this process's temporary files, the single-file backups'
   // working folder among them, into a folder of the test's own.
   void Start() {
-    if (!admin_->Connect({"127.0.0.1", "root", "", "", 3306}))
+    if (!admin_->Connect(testing::SandboxRoot()))
       qFatal("no server answers on 127.0.0.1:3306: run the tests through scripts/sandbox-server.sh");
     namespace fs = std::filesystem;
     fs::permissions(root_.path().toStdString(),

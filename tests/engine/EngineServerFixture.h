@@ -12,17 +12,12 @@
 
 #include "engine/BkData.h"
 #include "sql/MariaDbLink.h"
+#include "tests/SandboxLogin.h"
 #include "tests/ScratchFolder.h"
 #include "tests/engine/RecordingUi.h"
 
 namespace sorvane::testing {
 
-inline TConnectSettings SandboxRoot() {
-  TConnectSettings settings;
-  settings.host = "127.0.0.1";
-  settings.user = "root";
-  return settings;
-}
 
 class EngineOnServer : public ::testing::Test {
  protected:

@@ -5,21 +5,11 @@
 #include <stdexcept>
 
 #include "sql/MariaDbLink.h"
+#include "tests/SandboxLogin.h"
 
 namespace sorvane {
 
-namespace {
-
-TConnectSettings SandboxSettings() {
-  TConnectSettings settings;
-  settings.host = "127.0.0.1";
-  settings.user = "root";
-  return settings;
-}
-
-}  // namespace
-
-TAdminLink::TAdminLink() : link_(MakeMariaDbLink()) { up_ = link_->Connect(SandboxSettings()); }
+TAdminLink::TAdminLink() : link_(MakeMariaDbLink()) { up_ = link_->Connect(testing::SandboxRoot()); }
 
 std::vector<std::vector<std::string>> TAdminLink::Rows(const std::string& sql) {
   if (!link_->Query(sql, std::string())) throw std::runtime_error(sql + ": " + link_->ErrorText());

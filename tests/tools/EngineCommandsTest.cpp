@@ -56,6 +56,9 @@ TEST_F(EngineCommands, CatalogueAndConsole) {
   const TToolRun query = Tool("query \"SELECT id, name FROM " + db_ + ".t ORDER BY id\" " + kRoot);
   EXPECT_EQ(query.status, 0);
   EXPECT_EQ(query.out, "id\tname\n1\tone\n2\t\n");
+  const std::string compression = "query \"SHOW STATUS LIKE 'Compression'\" " + kRoot;
+  EXPECT_EQ(Tool(compression).out, "Variable_name\tValue\nCompression\tON\n");
+  EXPECT_EQ(Tool(compression + " --compression off").out, "Variable_name\tValue\nCompression\tOFF\n");
   const TToolRun failed = Tool("tables nosuchdb " + kRoot);
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.err, "EDatabaseError--Unknown database 'nosuchdb'\n");
