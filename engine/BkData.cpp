@@ -110,7 +110,7 @@ std::string TBkDataMod::GetLogin() const { return TheDatabase.Login(); }
 void TBkDataMod::SetPassword(const std::string& password) { TheDatabase.SetPassword(password); }
 void TBkDataMod::SetTlsMode(const std::string& tlsMode) { TheDatabase.SetTlsMode(tlsMode); }
 void TBkDataMod::SetTlsCaFile(const std::string& caFile) { TheDatabase.SetTlsCaFile(caFile); }
-void TBkDataMod::SetCompression(bool compression) { TheDatabase.SetCompression(compression); }
+void TBkDataMod::SetCompression(std::optional<bool> compression) { TheDatabase.SetCompression(compression); }
 void TBkDataMod::SetDataFiles(const std::string& dataFiles) { dataFiles_ = dataFiles; }
 void TBkDataMod::SetDbName(const std::string& dbName) { dbName_ = dbName; }
 void TBkDataMod::SetSavePath(const std::string& savePath) { savePath_ = savePath; }

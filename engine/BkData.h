@@ -38,8 +38,9 @@ class TBkDataMod {
   // The connection's TLS mode by name and the CA file that the mode verify checks against.
   void SetTlsMode(const std::string& tlsMode);
   void SetTlsCaFile(const std::string& caFile);
-  // The compressed protocol when the server offers it (on unless turned off).
-  void SetCompression(bool compression);
+  // The compressed protocol when the server offers it; nothing: only with a server on another
+  // computer.
+  void SetCompression(std::optional<bool> compression);
   // Who writes and reads a backup's data files, by name: program (also the empty text) or server.
   void SetDataFiles(const std::string& dataFiles);
   void SetDbName(const std::string& dbName);

@@ -1,6 +1,7 @@
 // The connection settings and the connect/disconnect switch of the one server connection.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,11 @@ class TDbConnection {
   void SetTlsMode(const std::string& tlsMode);
   const std::string& TlsCaFile() const { return tlsCaFile_; }
   void SetTlsCaFile(const std::string& tlsCaFile);
-  // The compressed protocol when the server offers it (the default); from the next connect on.
-  bool Compression() const { return compression_; }
-  void SetCompression(bool compression) { compression_ = compression; }
+  // The compressed protocol when the server offers it, from the next connect on. Nothing (the
+  // default): only with a server on another computer. On this computer's own addresses the bytes
+  // cost nothing to carry, and compressing a backup's rows made it three times as slow.
+  const std::optional<bool>& Compression() const { return compression_; }
+  void SetCompression(std::optional<bool> compression) { compression_ = compression; }
 
   bool Connected() const { return connected_; }
   // Setting the current value does nothing.
@@ -57,7 +60,7 @@ class TDbConnection {
   std::string password_;
   std::string tlsMode_;
   std::string tlsCaFile_;
-  bool compression_ = true;
+  std::optional<bool> compression_;
   bool connected_ = false;
   std::vector<TDbTransact*> transactions_;
   std::vector<TDbQuery*> queries_;

@@ -27,6 +27,11 @@ unsigned PortNumber(const std::string& text) {
   return port == 0 ? 3306 : port;
 }
 
+// The names and addresses by which a computer reaches itself.
+bool IsThisComputer(const std::string& host) {
+  return host == "localhost" || host.rfind("127.", 0) == 0 || host == "::1";
+}
+
 bool AnswersWithRowCount(const std::string& firstWord) {
   return firstWord == "SELECT" || firstWord == "SHOW" || firstWord == "DESCRIBE" || firstWord == "BACKUP";
 }
@@ -65,7 +70,7 @@ TConnectSettings TDbTransact::SettingsFromDatabase() const {
     throw EDatabaseError("The TLS mode \"" + database_->TlsMode() + "\" is none of " + kTlsModeNames + ".");
   settings.tlsMode = *tlsMode;
   settings.tlsCaFile = database_->TlsCaFile();
-  settings.compress = database_->Compression();
+  settings.compress = database_->Compression().value_or(!IsThisComputer(settings.host));
   return settings;
 }
 

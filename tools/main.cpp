@@ -59,7 +59,7 @@ constexpr char kConnectionHelp[] =
     "--password-file F, --password-env NAME, -p (typed) or --ini FILE (a sorvane.ini);\n"
     "--tls off|preferred|required|verify (default preferred: TLS when the server offers it),\n"
     "--tls-ca FILE (the CA file that verify checks the server's certificate against);\n"
-    "--compression on|off: the compressed protocol (default on, when the server offers it);\n"
+    "--compression on|off (default: on with a server on another computer, off on this one);\n"
     "--monitor prints every statement sent and its result on standard output.\n"
     "Options may stand anywhere on the line, before or after the command.\n";
 constexpr char kDataFilesHelp[] =

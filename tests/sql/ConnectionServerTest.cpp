@@ -91,12 +91,17 @@ TEST_F(ServerTest, LinkKilledByTheServerIsMadeAgainUnreported) {
   EXPECT_NE(ConnectionId(), first);
 }
 
-TEST_F(ServerTest, ConnectionsAreCompressedAndStartWithoutDatabaseOrSetupStatements) {
+TEST_F(ServerTest, ConnectionsStartWithoutDatabaseOrSetupStatementsAndCompressWhereAsked) {
   transact_.Connect();
   const std::string id = ConnectionId();
   EXPECT_EQ(Received(id), std::vector<std::string>{"SELECT CONNECTION_ID()"});
   EXPECT_EQ(admin_.Rows("SELECT db FROM information_schema.processlist WHERE id = " + id).at(0).at(0), "");
-  // The server offers compression, so the link uses it.
+  // The server runs on this computer: compressing would only cost time.
+  transact_.ExecSql("SHOW SESSION STATUS LIKE 'Compression'");
+  EXPECT_EQ(transact_.LastResult().rows.at(0).at(1), "OFF");
+  database_.SetConnected(false);
+  database_.SetCompression(true);
+  transact_.Connect();
   transact_.ExecSql("SHOW SESSION STATUS LIKE 'Compression'");
   EXPECT_EQ(transact_.LastResult().rows.at(0).at(1), "ON");
 }

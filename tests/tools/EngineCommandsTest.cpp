@@ -57,8 +57,9 @@ TEST_F(EngineCommands, CatalogueAndConsole) {
   EXPECT_EQ(query.status, 0);
   EXPECT_EQ(query.out, "id\tname\n1\tone\n2\t\n");
   const std::string compression = "query \"SHOW STATUS LIKE 'Compression'\" " + kRoot;
-  EXPECT_EQ(Tool(compression).out, "Variable_name\tValue\nCompression\tON\n");
-  EXPECT_EQ(Tool(compression + " --compression off").out, "Variable_name\tValue\nCompression\tOFF\n");
+  // The server is on this computer: no compression unless asked for.
+  EXPECT_EQ(Tool(compression).out, "Variable_name\tValue\nCompression\tOFF\n");
+  EXPECT_EQ(Tool(compression + " --compression on").out, "Variable_name\tValue\nCompression\tON\n");
   const TToolRun failed = Tool("tables nosuchdb " + kRoot);
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.err, "EDatabaseError--Unknown database 'nosuchdb'\n");
