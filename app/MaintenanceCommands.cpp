@@ -111,7 +111,8 @@ void TCorvelFm::OptimizeChecked() {
 }
 
 bool TCorvelFm::ChooseTempFolder(std::string& folder) {
-  if (IsLocalHost(BkDataMod.GetHost())) {
+  // Where the program carries the rows, the working folder is only ever this computer's.
+  if (IsLocalHost(BkDataMod.GetHost()) || !BkDataMod.NeedsSharedFolder()) {
     folder = SystemTempFolder() + kPathSeparator + kWorkFolderName;
     return true;
   }

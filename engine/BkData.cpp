@@ -202,15 +202,30 @@ std::optional<unsigned long> TBkDataMod::ConnectedServerVersion(const std::strin
   return DbTransact1.ServerVersion();
 }
 
-bool TBkDataMod::PrepareTargetFolder(const std::string& target) {
+std::optional<TDataFilesBy> TBkDataMod::DataFilesWay() {
+  if (auto way = DataFilesByNamed(dataFiles_)) return way;
+  ui_.ShowMessage("The setting DataFiles=" + dataFiles_ + " is none of " + kDataFilesByNames + ", so nothing was done.");
+  return std::nullopt;
+}
+
+bool TBkDataMod::ServerHandlesFiles() {
+  if (DataFilesByNamed(dataFiles_) == TDataFilesBy::Server) return true;
+  try {
+    DbTransact1.Connect();
+  } catch (const std::exception&) {
+    return false;
+  }
+  return DbTransact1.ServerVersion() < kFirstServerWithoutTableFiles;
+}
+
+bool TBkDataMod::PrepareTargetFolder(const std::string& target, bool shareWithServer) {
   try {
     if (!FolderExists(target)) {
       if (!CreateFolderPath(target)) {
         ui_.ShowMessage("Can not create " + target);
         return false;
       }
-      // The server writes the backup files into the folder under its own account.
-      ShareFolderWithServer(target);
+      if (shareWithServer) ShareFolderWithServer(target);
     }
   } catch (const std::exception& failure) {
     ui_.ShowMessage(FailureText(failure));
@@ -236,7 +251,7 @@ bool TBkDataMod::BackupDB(const std::string& db, const std::string& folder, bool
     ui_.ShowMessage(*refusal);
     return false;
   }
-  if (!PrepareTargetFolder(target)) return false;
+  if (!PrepareTargetFolder(target, true)) return false;
 
   try {
     OpenQuery("SHOW TABLES FROM " + db);
@@ -265,6 +280,8 @@ bool TBkDataMod::BackupDB(const std::string& db, const std::string& folder, bool
 }
 
 bool TBkDataMod::ExportDB(const std::string& db, const std::string& folder, bool dated) {
+  const auto way = DataFilesWay();
+  if (!way) return false;
   // Names are quoted in every statement; only a name too long for a file name is refused.
   std::string target = WithTrailingSeparator(folder);
   if (dated) {
@@ -278,8 +295,9 @@ bool TBkDataMod::ExportDB(const std::string& db, const std::string& folder, bool
     ui_.ShowMessage(*refusal);
     return false;
   }
-  if (!PrepareTargetFolder(target)) return false;
+  if (!PrepareTargetFolder(target, *way == TDataFilesBy::Server)) return false;
   DbQuery1.SetSql("");
+  exportLayout_.SetDataFilesBy(*way);
   return exportLayout_.BackupDB(db, WithTrailingSeparator(target));
 }
 
@@ -331,7 +349,10 @@ bool TBkDataMod::RestoreDB(const std::string& db, const std::string& folder,
 
 bool TBkDataMod::ImportDB(const std::string& db, const std::string& source,
                           const std::vector<std::string>& fileNames) {
+  const auto way = DataFilesWay();
+  if (!way) return false;
   DbQuery1.SetSql("");
+  exportLayout_.SetDataFilesBy(*way);
   return exportLayout_.RestoreDB(db, source, fileNames, keepPreviousDatabase_);
 }
 
@@ -376,8 +397,8 @@ bool TBkDataMod::RestoreDbFromFile(const std::string& db, const std::string& arc
   std::vector<std::string> skipped;
   if (!ClearWorkFolder(workFolder)) return false;
   try {
-    // The server reads the extracted data files under its own account.
-    if (CreateFolderPath(workFolder)) ShareFolderWithServer(workFolder);
+    // Where the server reads the extracted data files, it does so under its own account.
+    if (CreateFolderPath(workFolder) && ServerHandlesFiles()) ShareFolderWithServer(workFolder);
   } catch (const std::exception&) {
     // The extraction below reports a working folder that is not there.
   }

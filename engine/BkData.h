@@ -65,6 +65,8 @@ class TBkDataMod {
   void RepairDB(const std::string& db);
   void OptimizeDB(const std::string& db);
   bool RunScriptFile(const std::string& path);
+  // True when a single-file backup or restore needs a working folder that the server reaches too.
+  bool NeedsSharedFolder() { return ServerHandlesFiles(); }
 
   // Whether a restore on today's servers first copies the database it replaces, to put it back
   // when the restore fails (on unless switched off).
@@ -103,7 +105,14 @@ class TBkDataMod {
   // The server's version once connected; nothing, after a message, when it cannot be reached.
   std::optional<unsigned long> ConnectedServerVersion(const std::string& suffix);
   // Creates a backup's target folder when missing, open to the server; false after a message.
-  bool PrepareTargetFolder(const std::string& target);
+  // shareWithServer: the server writes the backup's files there under its own account.
+  bool PrepareTargetFolder(const std::string& target, bool shareWithServer);
+  // The way of the data files that the setting names, or nothing after a message.
+  std::optional<TDataFilesBy> DataFilesWay();
+  // True when the server writes and reads a backup's files itself, in folders it shares with the
+  // program: servers before 5.5 always, later ones with DataFiles=server. Connects if need be;
+  // false when no server answers (the operation that follows says so).
+  bool ServerHandlesFiles();
   // Backup and restore in the export layout, for servers that no longer keep table files.
   bool ExportDB(const std::string& db, const std::string& folder, bool dated);
   bool ImportDB(const std::string& db, const std::string& folder, const std::vector<std::string>& fileNames);

@@ -42,9 +42,47 @@ bool IsReadableFile(const std::string& path) { return std::ifstream(path, std::i
 
 std::string LeftAlone(const std::string& db) { return ". The database " + db + " was left as it was."; }
 
+// The server's refusal of a statement that needs the SUPER or SET USER privilege.
+constexpr unsigned kNeedsSuperPrivilege = 1227;
+
+// The CREATE statement without its DEFINER=`user`@`host` clause (as SHOW CREATE writes it, before
+// the object's body), or nothing when it has none.
+std::optional<std::string> WithoutDefiner(const std::string& create) {
+  const std::size_t start = create.find(" DEFINER=`");
+  if (start == std::string::npos) return std::nullopt;
+  std::size_t at = start + 9;
+  for (int part = 0; part < 2; ++part) {  // `user`, then `host`, each with inner backquotes doubled
+    if (at >= create.size() || create[at] != '`') return std::nullopt;
+    for (++at; at < create.size(); ++at) {
+      if (create[at] != '`') continue;
+      if (at + 1 < create.size() && create[at + 1] == '`') {
+        ++at;
+        continue;
+      }
+      break;
+    }
+    if (at >= create.size()) return std::nullopt;
+    ++at;
+    if (part == 0) {
+      if (at >= create.size() || create[at] != '@') return std::nullopt;
+      ++at;
+    }
+  }
+  return create.substr(0, start) + create.substr(at);
+}
+
 void Create(const TRunExact& run, const TDefinition& definition) {
   for (const auto& statement : definition.context) run(statement);
-  run(definition.create);
+  try {
+    run(definition.create);
+  } catch (const EDatabaseError& failure) {
+    // Naming another account as an object's definer takes a privilege on the server, which a
+    // login with every right on the database alone lacks: the object then gets the restoring
+    // login as its definer.
+    const auto withoutDefiner = WithoutDefiner(definition.create);
+    if (failure.ErrorNumber() != kNeedsSuperPrivilege || !withoutDefiner) throw;
+    run(*withoutDefiner);
+  }
 }
 
 }  // namespace
@@ -85,7 +123,10 @@ void LoadDatabase(const TRunExact& run, const std::string& db, const TDatabaseCo
     for (const auto& trigger : table.triggers) Create(run, trigger);
   for (const auto& event : contents.events) Create(run, event);
   for (const auto& check : checksOff) run(CheckStatement(check, true));
-  for (const char* statement : {"FLUSH TABLES", "UNLOCK TABLES", "COMMIT"}) run(statement);
+  // The server's own files are flushed where it read them; a login without the RELOAD privilege
+  // may not flush, and the program's way has nothing to flush.
+  if (place.dataFilesBy == TDataFilesBy::Server) run("FLUSH TABLES");
+  for (const char* statement : {"UNLOCK TABLES", "COMMIT"}) run(statement);
 }
 
 std::string PreviousDatabaseFolder(const std::string& source, const std::string& db) {
@@ -144,21 +185,21 @@ std::optional<std::vector<std::pair<std::string, std::string>>> TExportLayout::L
 
 TDatabaseContents TExportLayout::Export(const std::string& db,
                                         const std::vector<std::pair<std::string, std::string>>& listed,
-                                        const std::string& target) {
+                                        const TBackupPlace& place) {
   const TRunExact run = Runner();
   std::string locks;
   for (const auto& [name, type] : listed) locks += (locks.empty() ? "" : ",") + QuoteName(name) + " READ";
   TDatabaseContents contents;
   try {
-    // The tables are flushed before they are locked: a server refuses FLUSH TABLES while it holds
-    // READ locks of this connection. Everything is read under the same locks as the rows.
-    for (const auto& statement : std::vector<std::string>{"BEGIN", "USE " + QuoteName(db), "FLUSH TABLES"})
-      run(statement);
+    // Where the server writes the files, the tables are flushed first, before they are locked: a
+    // server refuses FLUSH TABLES while it holds READ locks of this connection. The program reads
+    // the rows through the server and needs no flush, which a login without the RELOAD privilege
+    // may not send. Everything is read under the same locks as the rows.
+    for (const auto& statement : std::vector<std::string>{"BEGIN", "USE " + QuoteName(db)}) run(statement);
+    if (place.dataFilesBy == TDataFilesBy::Server) run("FLUSH TABLES");
     if (!locks.empty()) run("LOCK TABLES " + locks);
     contents = ReadDatabaseContents(run, listed);
-    const TBackupPlace place{SqlFolderPath(target)};
-    for (const auto& table : contents.tables)
-      if (table.kind == TTableKind::Table) WriteTableRows(run, table, place);
+    WriteTableRows(transact_, contents.tables, place);
     if (!locks.empty()) run("UNLOCK TABLES");
     run("COMMIT");
   } catch (...) {
@@ -167,8 +208,8 @@ TDatabaseContents TExportLayout::Export(const std::string& db,
   }
   // The definition files are written once every data file is, so that a refused second backup
   // into the same folder leaves the first one's files as they were.
-  for (const auto& table : contents.tables) WriteFile(target + table.fileStem + ".sql", TableFileText(table));
-  WriteFile(target + kDatabaseFileName, DatabaseFileText(db, contents));
+  for (const auto& table : contents.tables) WriteFile(place.folder + table.fileStem + ".sql", TableFileText(table));
+  WriteFile(place.folder + kDatabaseFileName, DatabaseFileText(db, contents));
   return contents;
 }
 
@@ -179,7 +220,7 @@ bool TExportLayout::BackupDB(const std::string& db, const std::string& target) {
     session = SessionSettings();
     transact_.ExecExact(kBackupCharacterSet);
     if (const auto listed = ListedTables(db); listed && !listed->empty()) {
-      Export(db, *listed, target);
+      Export(db, *listed, PlaceOf(target));
       written = true;
     }
   } catch (const std::exception& failure) {
@@ -226,6 +267,19 @@ std::optional<TDatabaseContents> TExportLayout::ReadBackup(const std::string& db
     }
   }
   return contents;
+}
+
+bool TExportLayout::ServerTakesDataFiles(const std::string& db, const TDatabaseContents& contents,
+                                         const std::string& source) {
+  if (dataFilesBy_ == TDataFilesBy::Server) return ServerReadsDataFiles(db, contents, source);
+  try {
+    if (ServerTakesLocalFiles(transact_)) return true;
+  } catch (const std::exception& failure) {
+    ui_.ShowMessage(FailureText(failure, kRestoreSuffix));
+    return false;
+  }
+  ui_.ShowMessage(LocalFilesRefusal(db));
+  return false;
 }
 
 bool TExportLayout::ServerReadsDataFiles(const std::string& db, const TDatabaseContents& contents,
@@ -275,7 +329,7 @@ std::string TExportLayout::PutBack(const std::string& db, bool existed, const st
   }
   if (!copy) return " No copy of the database " + db + " was kept, so it holds what the restore made of it.";
   try {
-    LoadDatabase(Runner(), db, *copy, {SqlFolderPath(copyFolder)}, checksOff);
+    LoadDatabase(Runner(), db, *copy, PlaceOf(copyFolder), checksOff);
   } catch (const std::exception& failure) {
     SendQuietly(end);
     return " Putting the database " + db + " back failed too (" + FailureText(failure) +
@@ -288,7 +342,7 @@ std::string TExportLayout::PutBack(const std::string& db, bool existed, const st
 bool TExportLayout::RestoreDB(const std::string& db, const std::string& source,
                               const std::vector<std::string>& fileNames, bool keepPrevious) {
   const auto contents = ReadBackup(db, source, fileNames);
-  if (!contents || !ServerReadsDataFiles(db, *contents, source)) return false;
+  if (!contents || !ServerTakesDataFiles(db, *contents, source)) return false;
 
   const auto checksOff = ChecksOffDuringLoad(transact_.ServerVersion());
   std::string session;
@@ -300,15 +354,15 @@ bool TExportLayout::RestoreDB(const std::string& db, const std::string& source,
     std::optional<TDatabaseContents> copy;
     std::string copyFolder;
     if (existed && keepPrevious) {
-      // The copy is taken in the backup's own layout, where the server can write and read it.
+      // The copy is taken in the backup's own layout, and its own way.
       copyFolder = PreviousDatabaseFolder(source, db);
       try {
         if (!CreateFolderPath(copyFolder)) throw Failure("EFileUtilsError", "Unable to create directory " + copyFolder);
-        ShareFolderWithServer(copyFolder);
+        if (dataFilesBy_ == TDataFilesBy::Server) ShareFolderWithServer(copyFolder);
         const TDbResult listed = transact_.ExecExact("SHOW FULL TABLES FROM " + QuoteName(db));
         std::vector<std::pair<std::string, std::string>> tables;
         for (const auto& row : listed.rows) tables.emplace_back(row.at(0), row.at(1));
-        copy = Export(db, tables, copyFolder);
+        copy = Export(db, tables, PlaceOf(copyFolder));
       } catch (const std::exception& failure) {
         DeleteFolder(RemoveTrailingSeparator(copyFolder));
         ui_.ShowMessage("No copy of the database " + db + " could be kept before the restore (" +
@@ -318,7 +372,7 @@ bool TExportLayout::RestoreDB(const std::string& db, const std::string& source,
       }
     }
     try {
-      LoadDatabase(Runner(), db, *contents, {SqlFolderPath(source)}, checksOff);
+      LoadDatabase(Runner(), db, *contents, PlaceOf(source), checksOff);
       restored = true;
       if (copy) DeleteFolder(RemoveTrailingSeparator(copyFolder));
     } catch (const std::exception& failure) {

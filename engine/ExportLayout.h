@@ -40,8 +40,11 @@ class TExportLayout {
  public:
   TExportLayout(TDbTransact& transact, IEngineUi& ui) : transact_(transact), ui_(ui) {}
 
-  // Backs up the database into target (native form, ending in a separator), which exists and is
-  // open to the server. Shows its own failures; false after one, or for a database without tables.
+  // Who writes and reads the data files of the backups and restores that follow.
+  void SetDataFilesBy(TDataFilesBy dataFilesBy) { dataFilesBy_ = dataFilesBy; }
+
+  // Backs up the database into target (native form, ending in a separator), which exists and,
+  // where the server writes the data files, is open to it. Shows its own failures; false after one, or for a database without tables.
   bool BackupDB(const std::string& db, const std::string& target);
   // Restores the database from the files of source (native form, ending in a separator) named by
   // fileNames. With keepPrevious, an existing database is copied first and put back on failure.
@@ -57,18 +60,23 @@ class TExportLayout {
   std::optional<std::vector<std::pair<std::string, std::string>>> ListedTables(const std::string& db);
   // Writes the backup; a failure leaves as an exception after the locks are released.
   TDatabaseContents Export(const std::string& db, const std::vector<std::pair<std::string, std::string>>& listed,
-                           const std::string& target);
+                           const TBackupPlace& place);
   // Every file read and checked; nothing after a message.
   std::optional<TDatabaseContents> ReadBackup(const std::string& db, const std::string& source,
                                               const std::vector<std::string>& fileNames);
+  // False, after a message, when the server cannot take the backup's data files in this way.
+  bool ServerTakesDataFiles(const std::string& db, const TDatabaseContents& contents, const std::string& source);
   bool ServerReadsDataFiles(const std::string& db, const TDatabaseContents& contents, const std::string& source);
   bool DatabaseExists(const std::string& db);
   // A failed load ended: the previous database back from its copy, or gone when there was none.
   std::string PutBack(const std::string& db, bool existed, const std::optional<TDatabaseContents>& copy,
                       const std::string& copyFolder, const std::vector<std::string>& checksOff);
 
+  TBackupPlace PlaceOf(const std::string& folder) const { return {folder, dataFilesBy_}; }
+
   TDbTransact& transact_;
   IEngineUi& ui_;
+  TDataFilesBy dataFilesBy_ = kDefaultDataFilesBy;
 };
 
 }  // namespace sorvane

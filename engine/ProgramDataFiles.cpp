@@ -46,20 +46,9 @@ void WriteDataFile(TDbTransact& transact, const std::string& rowsStatement, cons
   writer.Close();
 }
 
-void WriteDataFiles(TDbTransact& transact, const std::vector<std::string>& tables, const std::string& folder) {
-  ReadingStoredBytes(transact, [&] {
-    for (const auto& table : tables) WriteDataFile(transact, "SELECT * FROM " + table, folder + table + ".txt");
-  });
-}
-
-std::string LocalLoadLine(const std::string& table, const std::string& sqlFolder) {
-  return "LOAD DATA LOCAL INFILE '" + sqlFolder + table + ".txt' INTO TABLE " + table + " CHARACTER SET binary;";
-}
-
-void LoadDataFileLocally(TDbTransact& transact, const std::string& loadStatement) {
-  transact.ExecSql(loadStatement);
-  transact.ExecSql("SHOW WARNINGS");
-  if (auto refusal = LoadRefusal(transact.LastResult())) throw EDatabaseError(*refusal);
+void LoadDataFileLocally(const TRunExact& run, const std::string& loadStatement) {
+  run(loadStatement);
+  if (auto refusal = LoadRefusal(run("SHOW WARNINGS"))) throw EDatabaseError(*refusal);
 }
 
 std::optional<std::string> LoadRefusal(const TDbResult& warnings) {
@@ -81,8 +70,8 @@ bool ServerTakesLocalFiles(TDbTransact& transact) {
 
 std::string LocalFilesRefusal(const std::string& db) {
   return "The server does not take data files from the program (its local_infile is OFF), so the database " + db +
-         " was left as it was: turn local_infile on at the server, or set DataFiles=server in sorvane.ini "
-         "to let the server read the files itself.";
+         " was left as it was: turn local_infile on at the server, or let the server read the files itself "
+         "(DataFiles=server in sorvane.ini, --data-files server for sorvane-tool).";
 }
 
 }  // namespace sorvane

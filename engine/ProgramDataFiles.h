@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "engine/DatabaseContents.h"
 #include "sql/DbTransact.h"
 
 namespace sorvane {
@@ -32,19 +32,12 @@ void ReadingStoredBytes(TDbTransact& transact, const std::function<void()>& work
 // Writes the rows that the statement reads into the data file at path, one row in memory at a time.
 void WriteDataFile(TDbTransact& transact, const std::string& rowsStatement, const std::string& path);
 
-// Every row of each table into FOLDER + TABLE + ".txt" (folder ending in a separator), as the
-// server's SELECT * … INTO OUTFILE writes them.
-void WriteDataFiles(TDbTransact& transact, const std::vector<std::string>& tables, const std::string& folder);
-
-// The restore's statement that loads a table's data file from this computer (the folder in its
-// SQL form, ending in "/"); the SQL layer sends that file alone when the server asks for it.
-std::string LocalLoadLine(const std::string& table, const std::string& sqlFolder);
-
-// A load from this computer cannot be stopped by the server halfway, so the server takes it as
-// LOAD DATA … IGNORE: a repeated key or a value that does not fit skips or changes the row with a
-// warning only. Runs the load and raises, with the first such warning's message, where the
+// Runs a LOAD DATA LOCAL statement, which has the SQL layer send the file it names when the
+// server asks for it. A load from this computer cannot be stopped by the server halfway, so the
+// server takes it as LOAD DATA … IGNORE: a repeated key or a value that does not fit skips or
+// changes the row with a warning only. Raises, with the first such warning's message, where the
 // server's own load would have failed.
-void LoadDataFileLocally(TDbTransact& transact, const std::string& loadStatement);
+void LoadDataFileLocally(const TRunExact& run, const std::string& loadStatement);
 // The message of the first warning (SHOW WARNINGS's rows) that stands for a row not loaded as it
 // stands in the file, or nothing.
 std::optional<std::string> LoadRefusal(const TDbResult& warnings);

@@ -1,26 +1,32 @@
 // Where a table's rows go in a backup of the export layout and how they come back: the one place
-// that writes a table's data file and the one that loads it.
+// that writes a table's data file and the one that loads it, in either way: the program carrying
+// the rows over its connection (the default), or the server writing and reading the files itself.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/DatabaseContents.h"
+#include "engine/ProgramDataFiles.h"
+#include "sql/DbTransact.h"
 
 namespace sorvane {
 
-// The folder of a backup as the server is told it: "/" separators and a trailing "/".
+// The folder of a backup (native form, ending in a separator) and who writes and reads its data
+// files there.
 struct TBackupPlace {
-  std::string sqlFolder;
+  std::string folder;
+  TDataFilesBy dataFilesBy = kDefaultDataFilesBy;
 };
 
 // The data file's name for a table: its file stem and ".txt", as mariadb-import expects.
 std::string DataFileName(const TTableContents& table);
 
-// The server writes the table's rows into the data file (tab-separated, every value's bytes as
+// Writes the rows of every base table into its data file (tab-separated, every value's bytes as
 // stored), naming the columns so that INVISIBLE ones are kept.
-void WriteTableRows(const TRunExact& run, const TTableContents& table, const TBackupPlace& place);
-// The server loads the data file into the table just created; its columns as the file names
-// them (every visible column for an older backup).
+void WriteTableRows(TDbTransact& transact, const std::vector<TTableContents>& tables, const TBackupPlace& place);
+// Loads the data file into the table just created; its columns as the file names them (every
+// visible column for an older backup).
 void LoadTableRows(const TRunExact& run, const TTableContents& table, const TBackupPlace& place);
 
 }  // namespace sorvane

@@ -16,6 +16,7 @@ class EDatabaseError : public Failure {
   // True when the client library failed rather than the server refusing: no server could be
   // reached, or it went away (the standard client error numbers 2000 to 2999).
   bool FromClientLibrary() const { return errorNumber_ >= 2000 && errorNumber_ < 3000; }
+  unsigned ErrorNumber() const { return errorNumber_; }
 
  private:
   unsigned errorNumber_;

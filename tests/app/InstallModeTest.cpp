@@ -160,8 +160,18 @@ class InstallModeTest : public QObject {
     QVERIFY(server_.Column("SHOW DATABASES LIKE 'apptest_inst_b'").empty());
   }
 
-  void DeclinedSharedFolderLeavesTheWindowForAnotherTry() {
+  void RemoteHostNeedsNoSharedFolderWhenTheProgramCarriesTheRows() {
     TWindowRig& rig = StartInstall("127.0.0.1", "[Install]\ndb2=apptest_inst_b\ndbfile2=/data/two.zip\n");
+    rig.CorvelFm.A_Connect->trigger();
+    QCOMPARE(Boxes(), (std::vector<std::string>{kFirstInfo, "Information: Ready to install apptest_inst_b",
+                                                Created("apptest_inst_b")}));
+    QCOMPARE(server_.Column("SELECT s FROM apptest_inst_b.u ORDER BY s"), (std::vector<std::string>{"x", "y"}));
+  }
+
+  void DeclinedSharedFolderLeavesTheWindowForAnotherTry() {
+    // Where the server reads the files itself, a server on another host needs a shared folder.
+    TWindowRig& rig =
+        StartInstall("127.0.0.1", "DataFiles=server\n[Install]\ndb2=apptest_inst_b\ndbfile2=/data/two.zip\n");
     rig.dialogs.confirmAnswers = {false};
     rig.CorvelFm.A_Connect->trigger();
     QCOMPARE(Boxes().size(), std::size_t(3));

@@ -376,6 +376,7 @@ class WindowTest : public QObject {
     QFETCH(QString, folder);
     TWindowRig& rig = Start();
     rig.BkDataMod.SetHost("127.0.0.1");
+    rig.BkDataMod.SetDataFiles("server");  // the server writes the files where it can reach them
     rig.dialogs.confirmAnswers = {yes};
     rig.dialogs.inputAnswers = {answer.isValid() ? std::optional(answer.toString().toStdString()) : std::nullopt};
     std::string workFolder;
@@ -399,6 +400,7 @@ class WindowTest : public QObject {
     TWindowRig& rig = Start();
     rig.CorvelFm.HostEd->setText("db.example");
     rig.BkDataMod.SetHost("db.example");
+    rig.BkDataMod.SetDataFiles("server");
     rig.ListDatabases({"shop", "stock"});
     rig.Check({"shop", "stock"});
     rig.CorvelFm.ChkSingle->setChecked(true);
@@ -411,6 +413,7 @@ class WindowTest : public QObject {
   void SingleFileRestoreChoosesTheArchiveBeforeTheQuestion() {
     TWindowRig& rig = Start();
     rig.BkDataMod.SetHost("db.example");
+    rig.BkDataMod.SetDataFiles("server");
     rig.ListDatabases({"shop"});
     rig.Check({"shop"});
     rig.CorvelFm.ChkSingle->setChecked(true);

@@ -65,11 +65,21 @@ class ProgramDataFiles : public EngineOnServer {
     EngineOnServer::TearDown();
   }
 
+  // The program's data file of the table, in the scratch folder.
+  void WriteDataFileOf(const std::string& table) {
+    ReadingStoredBytes(transact_, [&] { WriteDataFile(transact_, "SELECT * FROM " + table, scratch_ / (table + ".txt")); });
+  }
+  // Loads the table's data file from the scratch folder.
+  void LoadDataFileOf(const std::string& table) {
+    LoadDataFileLocally([this](const std::string& statement) { return transact_.ExecExact(statement); },
+                        "LOAD DATA LOCAL INFILE '" + (scratch_ / (table + ".txt")) + "' INTO TABLE " + table +
+                            " CHARACTER SET binary");
+  }
   // The program's file of table t, loaded into a copy of t, gives t's rows back.
   void ExpectProgramFileLoadsBack() {
     Admin("CREATE TABLE " + db_ + ".copy LIKE " + db_ + ".t");
     std::filesystem::rename(scratch_ / "t.txt", scratch_ / "copy.txt");
-    LoadDataFileLocally(transact_, LocalLoadLine("copy", scratch_.Path() + "/"));
+    LoadDataFileOf("copy");
     EXPECT_EQ(AdminRows("CHECKSUM TABLE " + db_ + ".copy")[0][1], AdminRows("CHECKSUM TABLE " + db_ + ".t")[0][1]);
   }
 
@@ -84,7 +94,7 @@ TEST_F(ProgramDataFiles, AreByteForByteTheServersFilesForEveryTypeAndLoadBack) {
         " ch, vc, l1, bn, vb, tt, tx, mt, lt, tb, bl, mb, lb, en, st, js, ge, pt, ls, pg, i4, i6, uu, gc, hid) VALUES " +
         kEdgeRows);
   Admin("SELECT * FROM " + db_ + ".t INTO OUTFILE '" + (scratch_ / "server.txt") + "' CHARACTER SET binary");
-  WriteDataFiles(transact_, {"t"}, scratch_.Path() + "/");
+  WriteDataFileOf("t");
   const std::string server = ReadText(scratch_ / "server.txt");
   ASSERT_GT(server.size(), 70000u);
   EXPECT_EQ(ReadText(scratch_ / "t.txt"), server);
@@ -97,7 +107,7 @@ TEST_F(ProgramDataFiles, AreByteForByteTheServersFilesForEveryTypeAndLoadBack) {
   // for their binary form and refuses, in either way's file; every other type loads back.
   std::filesystem::remove(scratch_ / "t.txt");
   Admin("ALTER TABLE " + db_ + ".t DROP COLUMN i4, DROP COLUMN i6, DROP COLUMN uu");
-  WriteDataFiles(transact_, {"t"}, scratch_.Path() + "/");
+  WriteDataFileOf("t");
   ASSERT_TRUE(ServerTakesLocalFiles(transact_));
   ExpectProgramFileLoadsBack();
 }
@@ -106,7 +116,7 @@ TEST_F(ProgramDataFiles, BitValuesHoldingTabLineFeedOrBackslashLoadBackWhole) {
   // The server writes these bytes unescaped, so its own file splits the row; the program's loads.
   Admin("CREATE TABLE " + db_ + ".t (id INT, b BIT(24))");
   Admin("INSERT INTO " + db_ + ".t VALUES (1, 0x09), (2, 0x0A), (3, 0x5C), (4, 0x5C0A09), (5, 0), (6, 0x4E5C00)");
-  WriteDataFiles(transact_, {"t"}, scratch_.Path() + "/");
+  WriteDataFileOf("t");
   using std::string_literals::operator""s;
   EXPECT_EQ(ReadText(scratch_ / "t.txt"), "1\t\0\0\\\t\n"s + "2\t\0\0\\\n\n"s + "3\t\0\0\\\\\n"s +
                                               "4\t\\\\\\\n\\\t\n"s + "5\t\0\0\0\n"s + "6\tN\\\\\0\n"s);
@@ -117,7 +127,7 @@ TEST_F(ProgramDataFiles, AreMadeWithTheUsersUmaskAndNeverOverwrite) {
   Admin("CREATE TABLE " + db_ + ".t (x INT)");
   Admin("INSERT INTO " + db_ + ".t VALUES (1)");
   const mode_t before = umask(027);
-  WriteDataFiles(transact_, {"t"}, scratch_.Path() + "/");
+  WriteDataFileOf("t");
   umask(before);
   EXPECT_EQ(std::filesystem::status(scratch_ / "t.txt").permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
@@ -128,7 +138,7 @@ TEST_F(ProgramDataFiles, AreMadeWithTheUsersUmaskAndNeverOverwrite) {
   Admin("CREATE TABLE " + db_ + ".u (x INT)");
   for (const char* table : {"t", "u"}) {
     try {
-      WriteDataFiles(transact_, {table}, scratch_.Path() + "/");
+      WriteDataFileOf(table);
       ADD_FAILURE() << table << " was written";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.Kind(), "EFCreateError");
@@ -166,7 +176,7 @@ TEST_F(ProgramDataFiles, LocalLoadRefusesTheRowsThatTheServersOwnLoadRefuses) {
   for (const auto& c : cases) {
     WriteText(scratch_ / "t.txt", c.file);
     try {
-      LoadDataFileLocally(transact_, LocalLoadLine("t", scratch_.Path() + "/"));
+      LoadDataFileOf("t");
       EXPECT_STREQ(c.refusal, "") << c.file;
     } catch (const EDatabaseError& failure) {
       EXPECT_THAT(failure.Message(), StartsWith(c.refusal)) << c.file;

@@ -26,7 +26,9 @@ class EngineOnServer : public ::testing::Test {
         << "No server answers on 127.0.0.1:3306: run the tests through scripts/sandbox-server.sh ("
         << admin_->ErrorText() << ")";
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    // A parameterised test's name ends in "/" and its parameter.
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return std::isalnum(c) ? std::tolower(c) : '_'; });
     db_ = "sv_" + name.substr(0, 50);
     Admin("DROP DATABASE IF EXISTS " + db_);
     Admin("CREATE DATABASE " + db_);

@@ -1,5 +1,6 @@
 // Backup and restore on today's servers, which no longer keep table files: definition files
-// written by the program, data files written and read by the server itself.
+// written by the program, data files carried by the program or written and read by the server
+// itself; each test runs both ways.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,10 +25,12 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 namespace fs = std::filesystem;
 
-class ExportLayout : public EngineOnServer {
+class ExportLayout : public EngineOnServer, public ::testing::WithParamInterface<std::string> {
  protected:
+  bool ByServer() const { return GetParam() == "server"; }
   void SetUp() override {
     EngineOnServer::SetUp();
+    engine_.SetDataFiles(GetParam());
     // Several engines, NULLs, binary and non-ASCII bytes, tabs, line breaks and backslashes
     // inside values, a foreign key, a view and an empty table.
     Admin("CREATE TABLE " + db_ + ".parent (id INT PRIMARY KEY, raw VARBINARY(40), note TEXT) ENGINE=InnoDB");
@@ -70,7 +73,7 @@ class ExportLayout : public EngineOnServer {
   TScratchFolder scratch_;
 };
 
-TEST_F(ExportLayout, FolderBackupAndRestoreGiveBackEveryTable) {
+TEST_P(ExportLayout, FolderBackupAndRestoreGiveBackEveryTable) {
   ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), true)) << ui_.messages.at(0).text;
   const std::string folder = scratch_ / (db_ + TodayYymmdd());
   EXPECT_THAT(Sorted(TableFilesIn(folder)),
@@ -81,19 +84,20 @@ TEST_F(ExportLayout, FolderBackupAndRestoreGiveBackEveryTable) {
   EXPECT_EQ(ReadText(folder + "/plain.sql").substr(0, 67),
             "SET NAMES utf8mb4;\nSET FOREIGN_KEY_CHECKS = 0;\nCREATE TABLE `plain`");
   EXPECT_THAT(ReadText(folder + "/plain.sql"), EndsWith(";\n-- Columns of the data file: `x`,`s`\n"));
-  EXPECT_THAT(ui_.monitorLines, Contains("SELECT `id`,`raw`,`note` FROM `parent` INTO OUTFILE '" + folder +
-                                         "/parent.txt' CHARACTER SET binary"));
+  EXPECT_THAT(ui_.monitorLines, Contains(ByServer() ? "SELECT `id`,`raw`,`note` FROM `parent` INTO OUTFILE '" +
+                                                         folder + "/parent.txt' CHARACTER SET binary"
+                                                   : "SELECT `id`,`raw`,`note` FROM `parent`"));
   ExpectNothingLocked();
 
   Admin("DROP DATABASE " + db_);
   ASSERT_TRUE(engine_.RestoreDB(db_, folder, TableFilesIn(folder)));
   EXPECT_THAT(ui_.messages, IsEmpty());
   ExpectRestoredAsBackedUp();
-  EXPECT_THAT(ui_.monitorLines, Contains("LOAD DATA INFILE '" + folder +
-                                         "/parent.txt' INTO TABLE `parent` CHARACTER SET binary (`id`,`raw`,`note`)"));
+  EXPECT_THAT(ui_.monitorLines, Contains(std::string(ByServer() ? "LOAD DATA INFILE '" : "LOAD DATA LOCAL INFILE '") +
+                                         folder + "/parent.txt' INTO TABLE `parent` CHARACTER SET binary (`id`,`raw`,`note`)"));
 }
 
-TEST_F(ExportLayout, SingleFileBackupAndRestore) {
+TEST_P(ExportLayout, SingleFileBackupAndRestore) {
   const std::string archive = scratch_ / "backup.zip";
   ASSERT_TRUE(engine_.BackupDbToFile(db_, archive, "")) << ui_.messages.at(0).text;
   Admin("DROP DATABASE " + db_);
@@ -103,7 +107,7 @@ TEST_F(ExportLayout, SingleFileBackupAndRestore) {
   ExpectRestoredAsBackedUp();
 }
 
-TEST_F(ExportLayout, UnattendedArchiveRestoresToo) {
+TEST_P(ExportLayout, UnattendedArchiveRestoresToo) {
   engine_.SetDbName(db_);
   engine_.SetSavePath(scratch_.Path());
   ASSERT_TRUE(engine_.AutoBackupDbToFile());
@@ -112,7 +116,7 @@ TEST_F(ExportLayout, UnattendedArchiveRestoresToo) {
   ExpectRestoredAsBackedUp();
 }
 
-TEST_F(ExportLayout, MissingDataFileIsRefusedBeforeAnythingIsSent) {
+TEST_P(ExportLayout, MissingDataFileIsRefusedBeforeAnythingIsSent) {
   ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), false));
   fs::remove(scratch_ / "crash.txt");
   ui_.monitorLines.clear();
@@ -123,37 +127,43 @@ TEST_F(ExportLayout, MissingDataFileIsRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(Checksums(), checksums_);
 }
 
-TEST_F(ExportLayout, RestoreTheServerCannotReadLeavesTheDatabaseAlone) {
+// The server reads its own data files only with the FILE privilege; the program's need none.
+TEST_P(ExportLayout, RestoreByALoginWithoutTheFilePrivilege) {
   ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), false));
   Admin("CREATE OR REPLACE USER sv_noread@'127.0.0.1'");
   Admin("GRANT ALL ON " + db_ + ".* TO sv_noread@'127.0.0.1'");
   engine_.Disconnect();
   engine_.SetLogin("sv_noread");
   ui_.monitorLines.clear();
-  EXPECT_FALSE(engine_.RestoreDB(db_, scratch_.Path(), TableFilesIn(scratch_.Path())));
-  ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_THAT(ui_.messages[0].text, HasSubstr("cannot read the backup files"));
-  EXPECT_THAT(ui_.monitorLines, Not(Contains("DROP DATABASE IF EXISTS " + db_)));
-  EXPECT_EQ(Checksums(), checksums_);
+  Admin("DELETE FROM " + db_ + ".plain");
+  EXPECT_EQ(engine_.RestoreDB(db_, scratch_.Path(), TableFilesIn(scratch_.Path())), !ByServer());
+  if (ByServer()) {
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_THAT(ui_.messages[0].text, HasSubstr("cannot read the backup files"));
+    EXPECT_THAT(ui_.monitorLines, Not(Contains("DROP DATABASE IF EXISTS " + db_)));
+  } else {
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+    ExpectRestoredAsBackedUp();
+  }
   engine_.Disconnect();
   Admin("DROP USER sv_noread@'127.0.0.1'");
 }
 
-TEST_F(ExportLayout, SecondBackupIntoTheSameFolderIsRefusedAndKeepsTheFirst) {
+TEST_P(ExportLayout, SecondBackupIntoTheSameFolderIsRefusedAndKeepsTheFirst) {
   ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), true));
   const std::string folder = scratch_ / (db_ + TodayYymmdd());
   const std::string firstDefinition = ReadText(folder + "/parent.sql");
   Admin("ALTER TABLE " + db_ + ".parent ADD COLUMN extra INT");
   EXPECT_FALSE(engine_.BackupDB(db_, scratch_.Path(), true));
   ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_THAT(ui_.messages[0].text, HasSubstr("already exists"));
+  EXPECT_THAT(ui_.messages[0].text, HasSubstr(ByServer() ? "already exists" : "File exists"));
   EXPECT_THAT(ui_.messages[0].text, EndsWith(" while BackupDB"));
   EXPECT_EQ(ReadText(folder + "/parent.sql"), firstDefinition);
   ExpectNothingLocked();
   engine_.RunSql("SELECT 1");
 }
 
-TEST_F(ExportLayout, RestoreLoadsWithoutKeyChecksAndTurnsThemBackOn) {
+TEST_P(ExportLayout, RestoreLoadsWithoutKeyChecksAndTurnsThemBackOn) {
   ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), false));
   ASSERT_TRUE(engine_.RestoreDB(db_, scratch_.Path(), TableFilesIn(scratch_.Path())));
   EXPECT_THAT(ui_.monitorLines, Contains("SET UNIQUE_CHECKS=0"));
@@ -165,7 +175,7 @@ TEST_F(ExportLayout, RestoreLoadsWithoutKeyChecksAndTurnsThemBackOn) {
 // A data file that was changed after the backup and repeats a unique key must not load, whatever
 // the table's engine and wherever its table comes in the batch, and the session's checks are on
 // again afterwards.
-TEST_F(ExportLayout, DataFileWithADuplicateKeyIsRefused) {
+TEST_P(ExportLayout, DataFileWithADuplicateKeyIsRefused) {
   for (const char* engine : {"InnoDB", "MyISAM", "Aria"}) {
     const std::string table = std::string("coded_") + engine;
     Admin("CREATE TABLE " + db_ + "." + table + " (id INT PRIMARY KEY, code CHAR(3), UNIQUE KEY (code)) ENGINE=" +
@@ -197,18 +207,25 @@ TEST_F(ExportLayout, DataFileWithADuplicateKeyIsRefused) {
   }
 }
 
-TEST_F(ExportLayout, ServerWithoutTheFilePrivilegeIsReported) {
+TEST_P(ExportLayout, BackupByALoginWithoutTheFilePrivilege) {
   Admin("CREATE OR REPLACE USER sv_nofile@'127.0.0.1'");
   Admin("GRANT ALL ON " + db_ + ".* TO sv_nofile@'127.0.0.1'");
   engine_.SetLogin("sv_nofile");
-  EXPECT_FALSE(engine_.BackupDB(db_, scratch_.Path(), true));
-  ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_THAT(ui_.messages[0].text, HasSubstr("Access denied"));
-  EXPECT_THAT(ui_.messages[0].text, EndsWith(" while BackupDB"));
+  EXPECT_EQ(engine_.BackupDB(db_, scratch_.Path(), true), !ByServer());
+  if (ByServer()) {
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_THAT(ui_.messages[0].text, HasSubstr("Access denied"));
+    EXPECT_THAT(ui_.messages[0].text, EndsWith(" while BackupDB"));
+  } else {
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+  }
   ExpectNothingLocked();
   engine_.Disconnect();
   Admin("DROP USER sv_nofile@'127.0.0.1'");
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, ExportLayout, ::testing::Values("program", "server"),
+                         [](const auto& way) { return way.param; });
 
 }  // namespace
 }  // namespace sorvane::testing
