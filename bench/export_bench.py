@@ -17,6 +17,13 @@ from bench_server import (CLIENT, DB, SERVER, TABLES, TOOL_LOGIN, bench_session,
 GOAL_RESTORE_VS_REPLAY = 3.0  # the program's restore at least this many times as fast as replaying the dump
 GOAL_BOTH_VS_DUMP = 2.0       # backup and restore together against dump and replay
 GOAL_BOTH_VS_TAB = 1.0        # and no slower than the tab mode pair
+GOAL_PROGRAM_VS_SERVER = 1.10  # the program carrying the rows at most 10% slower than the server's own way
+
+# sorvane-tool's ways, each with its own backup folder: the program carrying the rows (the
+# default), the server writing and reading the data files itself, and the program with the
+# connection compressed.
+SORVANE_WAYS = {'sorvane': [], 'sorvane-server': ['--data-files', 'server'],
+                'sorvane-compressed': ['--compression', 'on']}
 
 
 def run(command, stdin=None, stdout=None):
@@ -58,28 +65,33 @@ class Methods:
 
     def __init__(self, tool, scratch):
         self.tool = tool
-        self.folder = os.path.join(scratch, 'sorvane')   # made by the program itself
+        self.scratch = scratch
         self.dump = os.path.join(scratch, 'dump.sql')
         self.tab = os.path.join(scratch, 'tab')
         self.tab_definitions = os.path.join(scratch, 'tab-definitions.sql')
 
+    def folder(self, name='sorvane'):
+        return os.path.join(self.scratch, name)  # made by the program itself
+
     def backup(self, name):
-        if name == 'sorvane':
-            shutil.rmtree(self.folder, ignore_errors=True)
-            return [lambda: run([self.tool, 'backup', DB, '--folder', self.folder, '--undated'] + TOOL_LOGIN)]
+        if name in SORVANE_WAYS:
+            shutil.rmtree(self.folder(name), ignore_errors=True)
+            return [lambda: run([self.tool, 'backup', DB, '--folder', self.folder(name), '--undated'] +
+                                SORVANE_WAYS[name] + TOOL_LOGIN)]
         if name == 'dump':
             return [lambda: run(['mariadb-dump'] + SERVER + [DB], stdout=self.dump)]
         fresh_folder(self.tab, 0o777)
         return [lambda: run(['mariadb-dump'] + SERVER + ['--tab=' + self.tab, DB])]
 
     def restore(self, name):
-        if name == 'sorvane':
+        if name in SORVANE_WAYS:
             # Over the database as it stands: the program copies it first, to put it back on failure.
-            return [lambda: run([self.tool, 'restore', DB, '--folder', self.folder] + TOOL_LOGIN)]
+            return [lambda: run([self.tool, 'restore', DB, '--folder', self.folder(name)] + SORVANE_WAYS[name] +
+                                TOOL_LOGIN)]
         if name == 'sorvane-fresh':
             # Where there is no database, there is nothing to copy: the restore alone.
             return [lambda: client(f'DROP DATABASE IF EXISTS {DB};'),
-                    lambda: run([self.tool, 'restore', DB, '--folder', self.folder] + TOOL_LOGIN)]
+                    lambda: run([self.tool, 'restore', DB, '--folder', self.folder()] + TOOL_LOGIN)]
         if name == 'dump':
             return [recreate_database, lambda: run(CLIENT + [DB], stdin=self.dump)]
         # The definitions name foreign keys to tables that come later in the list.
@@ -102,11 +114,11 @@ def main():
         print(f'generated {DB}: {size_mb(DB):.0f} MB of rows and indexes as the server stores them, '
               f'in {time.perf_counter() - start:.0f} s', flush=True)
         methods = Methods(tool, scratch)
-        names = ['sorvane', 'dump', 'tab']
+        names = ['sorvane', 'dump', 'tab', 'sorvane-server', 'sorvane-compressed']
         times = {(name, kind): [] for name in names for kind in ('backup', 'restore')}
         times['sorvane-fresh', 'restore'] = []
         for round_number in range(rounds):
-            order = names[round_number % 3:] + names[:round_number % 3]
+            order = names[round_number % len(names):] + names[:round_number % len(names)]
             for name in order:
                 times[name, 'backup'].append(timed(methods.backup(name)))
             for name in order + ['sorvane-fresh']:
@@ -117,7 +129,7 @@ def main():
                 f'{name} {kind} {times[name, kind][-1]:.1f} s' for name in names for kind in ('backup', 'restore'))
                 + f", sorvane restore without a database to copy {times['sorvane-fresh', 'restore'][-1]:.1f} s",
                 flush=True)
-        print(f'backups: sorvane-tool folder {megabytes_in(methods.folder):.0f} MB, '
+        print(f'backups: sorvane-tool folder {megabytes_in(methods.folder()):.0f} MB, '
               f'dump {megabytes_in(methods.dump):.0f} MB, tab folder {megabytes_in(methods.tab):.0f} MB')
         report(times, rounds)
 
@@ -136,6 +148,12 @@ def report(times, rounds):
     fresh = median['sorvane-fresh', 'restore']
     print(f'  the copy of the database a restore replaces: {median["sorvane", "restore"] - fresh:.1f} s, '
           f'{(median["sorvane", "restore"] - fresh) / fresh:.0%} of the restore without it ({fresh:.1f} s)')
+    ways = {kind: median['sorvane', kind] / median['sorvane-server', kind] for kind in ('backup', 'restore')}
+    for name, label in (('sorvane-server', 'sorvane-tool --data-files server'),
+                        ('sorvane-compressed', 'sorvane-tool --compression on')):
+        print(f"  {label}: backup {median[name, 'backup']:.1f} s, restore {median[name, 'restore']:.1f} s")
+    print(f"the program carrying the rows against the server's own way: backup {ways['backup']:.2f}, "
+          f"restore {ways['restore']:.2f} times its time (goal at most {GOAL_PROGRAM_VS_SERVER})")
     print(f'restore against replaying the dump: {restore_speed:.2f} times as fast '
           f'(goal at least {GOAL_RESTORE_VS_REPLAY})')
     print(f'backup and restore against dump and replay: {both_vs_dump:.2f} times as fast '
@@ -143,7 +161,7 @@ def report(times, rounds):
     print(f'backup and restore against the tab mode pair: {both_vs_tab:.2f} times as fast '
           f'(goal at least {GOAL_BOTH_VS_TAB})')
     met = (restore_speed >= GOAL_RESTORE_VS_REPLAY and both_vs_dump >= GOAL_BOTH_VS_DUMP
-           and both_vs_tab >= GOAL_BOTH_VS_TAB)
+           and both_vs_tab >= GOAL_BOTH_VS_TAB and max(ways.values()) <= GOAL_PROGRAM_VS_SERVER)
     sys.exit(0 if met else 1)
 
 

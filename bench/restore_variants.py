@@ -97,8 +97,8 @@ def replay(statements):
     """Seconds of the whole replay and of each statement, as the client measured them."""
     settle()
     start = time.perf_counter()
-    done = subprocess.run(CLIENT + ['-vvv'], input=''.join(s + ';\n' for s in statements).encode(),
-                          stdout=subprocess.PIPE, check=True)
+    done = subprocess.run(CLIENT + ['-vvv', '--local-infile=1'],
+                          input=''.join(s + ';\n' for s in statements).encode(), stdout=subprocess.PIPE, check=True)
     seconds = time.perf_counter() - start
     costs = re.findall(r'-{14}\n(.*?)\n-{14}\n\n[^\n]*\((\d+\.\d+) sec\)', done.stdout.decode(errors='replace'),
                        re.DOTALL)
@@ -137,7 +137,7 @@ def main():
         for round_number in range(rounds):
             for name in names[round_number % len(names):] + names[:round_number % len(names)]:
                 if name == PROGRAM:
-                    seconds, statements = program_restore(tool, methods.folder)
+                    seconds, statements = program_restore(tool, methods.folder())
                 elif name == REPLAY:
                     seconds = timed(methods.restore('dump'))
                 else:
@@ -153,7 +153,7 @@ def main():
             print(f'{name}: {median[name]:.1f} s, {median[REPLAY] / median[name]:.2f} times as fast as '
                   f"replaying the dump{'; its statements of a second or more:' if slow else ''}")
             for statement, cost in slow:
-                print(f'  {cost:6.1f} s  {short(statement, methods.folder)}')
+                print(f'  {cost:6.1f} s  {short(statement, methods.folder())}')
 
 
 main()

@@ -19,7 +19,7 @@
 #       server again on its data folder and wait until it answers (its pid: server.pid)
 #
 # COMMAND sees SORVANE_SANDBOX_DIR (the server's folder: data/, sock, error.log,
-# general.log) and SORVANE_SANDBOX_PID. Root logs in over TCP with an empty password.
+# general.log), SORVANE_SANDBOX_PID, and SORVANE_SANDBOX_HIDDEN_FOLDERS=1 with --hidden-folders. Root logs in over TCP with an empty password.
 # As root the server runs under the mysql account, as a packaged server does, so that
 # files it writes and reads carry that account's permissions; and "run" puts the server and
 # COMMAND in a network namespace of their own, so that several runs (and any server the
@@ -170,6 +170,7 @@ case $cmd in
     choose_client "$dir"
     for f in "${FIXTURES[@]}"; do load_fixture "$f"; done
     export SORVANE_SANDBOX_DIR=$dir SORVANE_SANDBOX_PID
+    [ -z "$HIDDEN_FOLDERS" ] || export SORVANE_SANDBOX_HIDDEN_FOLDERS=1
     SORVANE_SANDBOX_PID=$(cat "$dir/server.pid")
     set +e
     "${REST[@]}"

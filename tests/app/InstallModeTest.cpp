@@ -1,5 +1,6 @@
 // Install mode against the sandbox server: archives made by the program itself restored into the
 // databases that section "Install" names, scripts run, and the messages in their order.
+#include <cstdlib>
 #include <QtTest>
 #include <memory>
 
@@ -169,6 +170,7 @@ class InstallModeTest : public QObject {
   }
 
   void DeclinedSharedFolderLeavesTheWindowForAnotherTry() {
+    if (std::getenv("SORVANE_SANDBOX_HIDDEN_FOLDERS")) QSKIP("the server cannot reach a folder of this computer");
     // Where the server reads the files itself, a server on another host needs a shared folder.
     TWindowRig& rig =
         StartInstall("127.0.0.1", "DataFiles=server\n[Install]\ndb2=apptest_inst_b\ndbfile2=/data/two.zip\n");

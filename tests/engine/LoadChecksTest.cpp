@@ -40,7 +40,7 @@ TEST(LoadChecks, RestoreMakesEachObjectAfterWhatItNeeds) {
   LoadDatabase([&sent](const std::string& statement) {
     sent.push_back(statement);
     return TDbResult();
-  }, "my shop", contents, {"/b/"}, {"FOREIGN_KEY_CHECKS", "UNIQUE_CHECKS"});
+  }, "my shop", contents, {"/b/", TDataFilesBy::Server}, {"FOREIGN_KEY_CHECKS", "UNIQUE_CHECKS"});
   EXPECT_THAT(sent, ElementsAre("BEGIN", "DROP DATABASE IF EXISTS `my shop`",
                                 "CREATE DATABASE `my shop` CHARACTER SET latin1 COLLATE latin1_bin", "USE `my shop`",
                                 "SET FOREIGN_KEY_CHECKS=0", "SET UNIQUE_CHECKS=0", "CREATE SEQUENCE `seq`",
