@@ -52,8 +52,8 @@ void LoadDataFileLocally(const TRunExact& run, const std::string& loadStatement)
 }
 
 std::optional<std::string> LoadRefusal(const TDbResult& warnings) {
-  // The server ignores a value given for a generated column and says so: the data files hold
-  // those columns as SELECT * gives them.
+  // The server ignores a value given for a generated column and says so: the data files of an
+  // older backup hold those columns, as SELECT * gives them.
   constexpr char kGeneratedColumnValueIgnored[] = "1906";
   for (const auto& row : warnings.rows) {
     if (row.size() < 3 || strcasecmp(row[0].c_str(), "Note") == 0 || row[1] == kGeneratedColumnValueIgnored) continue;
