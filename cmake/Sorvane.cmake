@@ -85,11 +85,22 @@ function(sorvane_qt_test name)
 endfunction()
 
 # sorvane_fuzz_target(NAME SOURCES file... [DEPENDS target...])
-# A libFuzzer program; its seed corpus, where it has one, lies in tests/fuzz/corpus/NAME. Each is
-# listed in the global property SORVANE_FUZZ_TARGETS, which scripts/fuzz.sh runs through.
+# A libFuzzer program; its seed corpus, where it has one, lies in tests/fuzz/corpus/NAME.
 function(sorvane_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   sorvane_program(${name} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY SORVANE_FUZZ_TARGETS ${name})
 endfunction()
+
+# Once every fuzz target is defined: the target sorvane_fuzz_targets builds them all, and the
+# build's fuzz-targets.txt names them for scripts/fuzz.sh, so a new target is fuzzed with the rest.
+function(sorvane_list_fuzz_targets)
+  get_property(targets GLOBAL PROPERTY SORVANE_FUZZ_TARGETS)
+  add_custom_target(sorvane_fuzz_targets DEPENDS ${targets})
+  list(JOIN targets "\n" lines)
+  file(WRITE ${PROJECT_BINARY_DIR}/fuzz-targets.txt "${lines}\n")
+endfunction()
+if(SORVANE_FUZZ)
+  cmake_language(DEFER CALL sorvane_list_fuzz_targets)
+endif()

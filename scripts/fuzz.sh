@@ -25,7 +25,7 @@ werror=OFF
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DSORVANE_FUZZ=ON -DSORVANE_BUILD_APP=OFF -DSORVANE_BUILD_BENCH=OFF -DSORVANE_WERROR="$werror" >/dev/null
 
-# The targets are the build's own (tests/fuzz/CMakeLists.txt lists them), not the corpus folders:
+# The targets are the build's own (as configured, in fuzz-targets.txt), not the corpus folders:
 # a target without a seed corpus is fuzzed all the same.
 mapfile -t known < "$build_dir/fuzz-targets.txt"
 [ "${#known[@]}" -gt 0 ] || { echo "fuzz: the build has no fuzz targets" >&2; exit 1; }
