@@ -17,6 +17,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Value;
 namespace fs = std::filesystem;
@@ -88,7 +89,7 @@ TEST_F(TableFileBackup, NameWithABlankIsQuotedInTheLockWhichTheServerRefuses) {
 }
 
 // Up to the last server before 5.5 the server writes and reads the table files; from 5.5 on the
-// program exports definitions and rows itself, which this played server refuses.
+// program exports definitions and rows itself, with statements this played server refuses.
 TEST_F(TableFileBackup, TableFilesServeUpToTheLastServerThatWritesThem) {
   const std::string folder = scratch.Path() + "/";
   const struct {
@@ -99,13 +100,14 @@ TEST_F(TableFileBackup, TableFilesServeUpToTheLastServerThatWritesThem) {
     SCOPED_TRACE(c.version);
     server.version = c.version;
     server.received.clear();
+    ui.messages.clear();
     // A data module of its own: the version is read once a connection.
     TBkDataMod module(ui, server.Factory());
     EXPECT_EQ(module.BackupDB("shop", scratch.Path(), false), c.tableFiles);
     EXPECT_EQ(module.RestoreDB("copy", scratch.Path(), {"orders.frm", "items.frm"}), c.tableFiles);
     EXPECT_EQ(Value(server.received, Contains("BACKUP TABLE orders,items TO '" + folder + "'")), c.tableFiles);
     EXPECT_EQ(Value(server.received, Contains("RESTORE TABLE orders,items FROM '" + folder + "'")), c.tableFiles);
-    EXPECT_EQ(Value(server.received, Contains("SHOW CREATE TABLE orders")), !c.tableFiles);
+    EXPECT_EQ(Value(MessageTexts(), Contains(HasSubstr("You have an error in your SQL syntax"))), !c.tableFiles);
   }
 }
 
