@@ -6,10 +6,13 @@
 //   sorvane-long-run [CYCLES]     (default 200) against the sandbox server on 127.0.0.1:3306
 //
 // Prints the resident memory at a few cycles and a summary; exits 1 when a checksum differs, the
-// engine showed any message, or the peak at the last cycle exceeds the one at cycle 10 by more
-// than kFlatMemory.
+// engine showed any message, or the resident memory rises over the cycles. That is measured at
+// the same quiet point of every cycle (after the restore, the backup deleted) from cycle 30 on,
+// and its trend may not exceed kFlatKiBPerCycle: a slow leak shows there, where a comparison of
+// peaks hides it under the deflater's short-lived buffers.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +35,10 @@ using namespace sorvane;
 namespace fs = std::filesystem;
 
 constexpr char kDatabase[] = "sv_long_run";
-constexpr int kMemoryCycle = 10;
-constexpr double kFlatMemory = 1.10;
+// The allocator settles within the first few dozen cycles; the trend is taken after them.
+constexpr int kMemoryCycle = 30;
+constexpr int kFewestCycles = 60;
+constexpr double kFlatKiBPerCycle = 4.0;
 const std::vector<std::string> kTables = {"customers", "orders", "notes", "blobs"};
 
 // Counts what the engine would show; a run with a message has failed.
@@ -127,6 +132,19 @@ long StatusKiB(const std::string& key) {
 long PeakResidentKiB() { return StatusKiB("VmHWM"); }
 long ResidentKiB() { return StatusKiB("VmRSS"); }
 
+// How much VALUES rise a step: the median of the slopes between every two of them (Theil and
+// Sen). A steady leak sets every slope; a single step, as when the allocator takes a new block
+// once, leaves most of them at zero.
+double Trend(const std::vector<long>& values) {
+  std::vector<double> slopes;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    for (std::size_t j = i + 1; j < values.size(); ++j)
+      slopes.push_back(static_cast<double>(values[j] - values[i]) / static_cast<double>(j - i));
+  const auto middle = slopes.begin() + static_cast<std::ptrdiff_t>(slopes.size() / 2);
+  std::nth_element(slopes.begin(), middle, slopes.end());
+  return *middle;
+}
+
 bool Reported(int cycle, int cycles) {
   return cycle == 1 || cycle == kMemoryCycle || cycle % 50 == 0 || cycle == cycles;
 }
@@ -135,8 +153,8 @@ bool Reported(int cycle, int cycles) {
 
 int main(int argc, char** argv) {
   const int cycles = argc > 1 ? std::atoi(argv[1]) : 200;
-  if (cycles < kMemoryCycle) {
-    std::fprintf(stderr, "usage: sorvane-long-run [CYCLES]   (at least %d)\n", kMemoryCycle);
+  if (cycles < kFewestCycles) {
+    std::fprintf(stderr, "usage: sorvane-long-run [CYCLES]   (at least %d)\n", kFewestCycles);
     return 2;
   }
   const fs::path root = fs::temp_directory_path() / ("sorvane-long-run-" + std::to_string(getpid()));
@@ -153,7 +171,7 @@ int main(int argc, char** argv) {
     engine.SetMonitorMemo(&ui);
     std::mt19937 random(19062006);
     int differing = 0;
-    long peakAtMemoryCycle = 0;
+    std::vector<long> quietResident;  // KiB at the end of each cycle from kMemoryCycle on
     const auto started = std::chrono::steady_clock::now();
     std::printf("cycle  mode         seconds  resident KiB  peak KiB\n");
 
@@ -176,7 +194,7 @@ int main(int argc, char** argv) {
                      restored ? "ok" : "FAILED", afterRestore == atBackup ? "equal" : "DIFFER");
       }
       fs::remove_all(backup);
-      if (cycle == kMemoryCycle) peakAtMemoryCycle = PeakResidentKiB();
+      if (cycle >= kMemoryCycle) quietResident.push_back(ResidentKiB());
       if (Reported(cycle, cycles)) {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
         std::printf("%5d  %-11s  %7.1f  %12ld  %8ld\n", cycle, singleFile ? "single file" : "folder", elapsed.count(),
@@ -185,16 +203,17 @@ int main(int argc, char** argv) {
       }
     }
 
-    const long peakAtEnd = PeakResidentKiB();
-    const double growth = static_cast<double>(peakAtEnd) / static_cast<double>(peakAtMemoryCycle);
+    const double trend = Trend(quietResident);
     std::printf("\ncycles: %d (folder and single file alternating), cycles with a failure or a differing checksum: %d\n",
                 cycles, differing);
     std::printf("engine messages: %d, monitor lines: %lld\n", ui.messages, ui.lines);
-    std::printf("peak resident memory: %ld KiB at cycle %d, %ld KiB at cycle %d (ratio %.3f, goal at most %.2f)\n",
-                peakAtMemoryCycle, kMemoryCycle, peakAtEnd, cycles, growth, kFlatMemory);
+    std::printf("resident memory after each cycle: %ld KiB at cycle %d, %ld KiB at cycle %d, trend %+.2f KiB a cycle "
+                "(goal at most %+.1f); peak %ld KiB\n",
+                quietResident.front(), kMemoryCycle, quietResident.back(), cycles, trend, kFlatKiBPerCycle,
+                PeakResidentKiB());
     witness.Exec(std::string("DROP DATABASE ") + kDatabase);
     fs::remove_all(root);
-    return differing == 0 && ui.messages == 0 && growth <= kFlatMemory ? 0 : 1;
+    return differing == 0 && ui.messages == 0 && trend <= kFlatKiBPerCycle ? 0 : 1;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "long run stopped: %s\n", failure.what());
     std::error_code ignored;

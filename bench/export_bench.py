@@ -1,7 +1,8 @@
 """Backs up and restores one generated database with sorvane-tool and with the server's own
 tools in the same run, against the same server: mariadb-dump into a file replayed with mariadb,
-and mariadb-dump --tab replayed with mariadb and mariadb-import. Checks every restore against
-the original's CHECKSUM TABLE and reports the time ratios against the goals.
+and mariadb-dump --tab replayed with mariadb and mariadb-import, once with one thread and once
+with as many as the machine has cores (--use-threads, as a user would run it). Checks every
+restore against the original's CHECKSUM TABLE and reports the time ratios against the goals.
 Runs inside scripts/sandbox-server.sh."""
 import contextlib
 import os
@@ -16,7 +17,7 @@ from bench_server import (CLIENT, DB, SERVER, TABLES, TOOL_LOGIN, bench_session,
 
 GOAL_RESTORE_VS_REPLAY = 3.0  # the program's restore at least this many times as fast as replaying the dump
 GOAL_BOTH_VS_DUMP = 2.0       # backup and restore together against dump and replay
-GOAL_BOTH_VS_TAB = 1.0        # and no slower than the tab mode pair
+GOAL_BOTH_VS_TAB = 1.0        # and no slower than the tab mode pair, with one import thread or many
 GOAL_PROGRAM_VS_SERVER = 1.10  # the program carrying the rows at most 10% slower than the server's own way
 
 # sorvane-tool's ways, each with its own backup folder: the program carrying the rows (the
@@ -24,6 +25,16 @@ GOAL_PROGRAM_VS_SERVER = 1.10  # the program carrying the rows at most 10% slowe
 # connection compressed.
 SORVANE_WAYS = {'sorvane': [], 'sorvane-server': ['--data-files', 'server'],
                 'sorvane-compressed': ['--compression', 'on']}
+CORES = len(os.sched_getaffinity(0))
+# Every way of backing up, and every way of restoring with the backup it reads.
+BACKUPS = ('sorvane', 'dump', 'tab', 'sorvane-server', 'sorvane-compressed')
+RESTORES = {'sorvane': 'sorvane', 'dump': 'dump', 'tab': 'tab', 'tab-threads': 'tab',
+            'sorvane-server': 'sorvane-server', 'sorvane-compressed': 'sorvane-compressed'}
+LABELS = {'sorvane': 'sorvane-tool', 'dump': 'mariadb-dump > file, mariadb < file',
+          'tab': 'mariadb-dump --tab, mariadb and mariadb-import',
+          'tab-threads': f'the same with mariadb-import --use-threads={CORES}',
+          'sorvane-server': 'sorvane-tool --data-files server',
+          'sorvane-compressed': 'sorvane-tool --compression on'}
 
 
 def run(command, stdin=None, stdout=None):
@@ -84,6 +95,7 @@ class Methods:
         return [lambda: run(['mariadb-dump'] + SERVER + ['--tab=' + self.tab, DB])]
 
     def restore(self, name):
+        """NAME is one of RESTORES, or 'sorvane-fresh'."""
         if name in SORVANE_WAYS:
             # Over the database as it stands: the program copies it first, to put it back on failure.
             return [lambda: run([self.tool, 'restore', DB, '--folder', self.folder(name)] + SORVANE_WAYS[name] +
@@ -101,8 +113,9 @@ class Methods:
                 with open(os.path.join(self.tab, table + '.sql'), 'rb') as f:
                     out.write(f.read())
         data_files = [os.path.join(self.tab, table + '.txt') for table in TABLES]
+        threads = [f'--use-threads={CORES}'] if name == 'tab-threads' else []
         return [recreate_database, lambda: run(CLIENT + [DB], stdin=self.tab_definitions),
-                lambda: run(['mariadb-import'] + SERVER + ['--ignore-foreign-keys', DB] + data_files)]
+                lambda: run(['mariadb-import'] + SERVER + ['--ignore-foreign-keys'] + threads + [DB] + data_files)]
 
 
 def main():
@@ -114,19 +127,18 @@ def main():
         print(f'generated {DB}: {size_mb(DB):.0f} MB of rows and indexes as the server stores them, '
               f'in {time.perf_counter() - start:.0f} s', flush=True)
         methods = Methods(tool, scratch)
-        names = ['sorvane', 'dump', 'tab', 'sorvane-server', 'sorvane-compressed']
-        times = {(name, kind): [] for name in names for kind in ('backup', 'restore')}
+        times = {(name, 'backup'): [] for name in BACKUPS} | {(name, 'restore'): [] for name in RESTORES}
         times['sorvane-fresh', 'restore'] = []
         for round_number in range(rounds):
-            order = names[round_number % len(names):] + names[:round_number % len(names)]
-            for name in order:
+            for name in rotated(BACKUPS, round_number):
                 times[name, 'backup'].append(timed(methods.backup(name)))
-            for name in order + ['sorvane-fresh']:
+            for name in rotated(list(RESTORES), round_number) + ['sorvane-fresh']:
                 times[name, 'restore'].append(timed(methods.restore(name)))
                 if checksums(DB) != original:
                     sys.exit(f'the data restored by {name} differs from the original')
             print(f'round {round_number + 1}: ' + ', '.join(
-                f'{name} {kind} {times[name, kind][-1]:.1f} s' for name in names for kind in ('backup', 'restore'))
+                f'{name} {kind} {values[-1]:.1f} s' for (name, kind), values in times.items()
+                if name != 'sorvane-fresh')
                 + f", sorvane restore without a database to copy {times['sorvane-fresh', 'restore'][-1]:.1f} s",
                 flush=True)
         print(f'backups: sorvane-tool folder {megabytes_in(methods.folder()):.0f} MB, '
@@ -134,34 +146,38 @@ def main():
         report(times, rounds)
 
 
+def rotated(names, round_number):
+    """NAMES starting at another one each round, so no method always runs first."""
+    at = round_number % len(names)
+    return names[at:] + names[:at]
+
+
 def report(times, rounds):
     median = {key: statistics.median(values) for key, values in times.items()}
-    both = {name: median[name, 'backup'] + median[name, 'restore'] for name in ('sorvane', 'dump', 'tab')}
+    backup = {name: median[RESTORES[name], 'backup'] for name in RESTORES}
+    both = {name: backup[name] + median[name, 'restore'] for name in RESTORES}
     restore_speed = median['dump', 'restore'] / median['sorvane', 'restore']
     both_vs_dump = both['dump'] / both['sorvane']
     both_vs_tab = both['tab'] / both['sorvane']
+    both_vs_tab_threads = both['tab-threads'] / both['sorvane']
     print(f'median of {rounds} rounds, every restore checked against the original with CHECKSUM TABLE')
-    for name, label in (('sorvane', 'sorvane-tool'), ('dump', 'mariadb-dump > file, mariadb < file'),
-                        ('tab', 'mariadb-dump --tab, mariadb and mariadb-import')):
-        print(f"  {label}: backup {median[name, 'backup']:.1f} s, restore {median[name, 'restore']:.1f} s, "
+    for name in RESTORES:
+        print(f"  {LABELS[name]}: backup {backup[name]:.1f} s, restore {median[name, 'restore']:.1f} s, "
               f'together {both[name]:.1f} s')
     fresh = median['sorvane-fresh', 'restore']
     print(f'  the copy of the database a restore replaces: {median["sorvane", "restore"] - fresh:.1f} s, '
           f'{(median["sorvane", "restore"] - fresh) / fresh:.0%} of the restore without it ({fresh:.1f} s)')
     ways = {kind: median['sorvane', kind] / median['sorvane-server', kind] for kind in ('backup', 'restore')}
-    for name, label in (('sorvane-server', 'sorvane-tool --data-files server'),
-                        ('sorvane-compressed', 'sorvane-tool --compression on')):
-        print(f"  {label}: backup {median[name, 'backup']:.1f} s, restore {median[name, 'restore']:.1f} s")
     print(f"the program carrying the rows against the server's own way: backup {ways['backup']:.2f}, "
           f"restore {ways['restore']:.2f} times its time (goal at most {GOAL_PROGRAM_VS_SERVER})")
     print(f'restore against replaying the dump: {restore_speed:.2f} times as fast '
           f'(goal at least {GOAL_RESTORE_VS_REPLAY})')
     print(f'backup and restore against dump and replay: {both_vs_dump:.2f} times as fast '
           f'(goal at least {GOAL_BOTH_VS_DUMP})')
-    print(f'backup and restore against the tab mode pair: {both_vs_tab:.2f} times as fast '
-          f'(goal at least {GOAL_BOTH_VS_TAB})')
+    print(f'backup and restore against the tab mode pair: {both_vs_tab:.2f} times as fast with one import '
+          f'thread, {both_vs_tab_threads:.2f} with {CORES} (goal at least {GOAL_BOTH_VS_TAB} for both)')
     met = (restore_speed >= GOAL_RESTORE_VS_REPLAY and both_vs_dump >= GOAL_BOTH_VS_DUMP
-           and both_vs_tab >= GOAL_BOTH_VS_TAB and max(ways.values()) <= GOAL_PROGRAM_VS_SERVER)
+           and min(both_vs_tab, both_vs_tab_threads) >= GOAL_BOTH_VS_TAB and max(ways.values()) <= GOAL_PROGRAM_VS_SERVER)
     sys.exit(0 if met else 1)
 
 

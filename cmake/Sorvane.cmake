@@ -25,6 +25,12 @@ if(SORVANE_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Every test's time limit, in seconds: a test that hangs (a fault test waiting on a server that
+# never answers) fails instead of holding up the run. The slowest take a few seconds alone (the
+# headless window run about 6, the fault tests that kill or pause the server about 3), several
+# times that under the sanitizers or on a busy machine.
+set(SORVANE_TEST_TIMEOUT 120)
+
 function(sorvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(SORVANE_WERROR)
@@ -59,7 +65,7 @@ function(sorvane_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
   sorvane_warnings(${name})
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${ARG_LABEL}
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${SORVANE_TEST_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -74,13 +80,27 @@ function(sorvane_qt_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Test)
   sorvane_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT QT_QPA_PLATFORM=offscreen
+                                           TIMEOUT ${SORVANE_TEST_TIMEOUT})
 endfunction()
 
 # sorvane_fuzz_target(NAME SOURCES file... [DEPENDS target...])
-# A libFuzzer program; its seed corpus lies in tests/fuzz/corpus/NAME.
+# A libFuzzer program; its seed corpus, where it has one, lies in tests/fuzz/corpus/NAME.
 function(sorvane_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   sorvane_program(${name} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY SORVANE_FUZZ_TARGETS ${name})
 endfunction()
+
+# Once every fuzz target is defined: the target sorvane_fuzz_targets builds them all, and the
+# build's fuzz-targets.txt names them for scripts/fuzz.sh, so a new target is fuzzed with the rest.
+function(sorvane_list_fuzz_targets)
+  get_property(targets GLOBAL PROPERTY SORVANE_FUZZ_TARGETS)
+  add_custom_target(sorvane_fuzz_targets DEPENDS ${targets})
+  list(JOIN targets "\n" lines)
+  file(WRITE ${PROJECT_BINARY_DIR}/fuzz-targets.txt "${lines}\n")
+endfunction()
+if(SORVANE_FUZZ)
+  cmake_language(DEFER CALL sorvane_list_fuzz_targets)
+endif()

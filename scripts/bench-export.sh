@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Backs up and restores a generated database of about 500 MB with sorvane-tool and, in the same
 # run against the same throwaway server, with mariadb-dump into a file replayed with mariadb, and
-# with mariadb-dump --tab replayed with mariadb and mariadb-import; prints the time ratios.
+# with mariadb-dump --tab replayed with mariadb and mariadb-import (with one thread, and with
+# --use-threads as many as the machine has cores); prints the time ratios.
 # Goals: restoring at least 3 times as fast as replaying the dump; backup and restore together at
-# least 2 times as fast as dump and replay, and no slower than the tab mode pair. Exits 1 when a
-# goal is missed. About 15 minutes on two cores.
+# least 2 times as fast as dump and replay, and no slower than the tab mode pair with one import
+# thread or many. Exits 1 when a goal is missed. About 15 minutes on two cores.
 #
 #   scripts/bench-export.sh [MEGABYTES [ROUNDS]]            (default 500 and 3)
 #   scripts/bench-export.sh --variants [MEGABYTES [ROUNDS]]  (default 500 and 1)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures how fast the batch runner cuts a 64 KiB script into statements, in MB/s.
-# Goal: at least 200 MB/s on the project's machines. Exits 1 below the goal.
+# Goal: at least 200 MB/s on the project's machines. Exits 1 below the goal, or when a pass does
+# not find every statement of the script.
 # Builds into build/ (or the folder named by SORVANE_BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,9 @@ trap 'rm -f "$out"' EXIT
 python3 - "$out" "$goal" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
+for run in runs:
+    if run.get("error_occurred"):
+        sys.exit(f"split 64 KiB script: {run['error_message']}")
 median = next(r for r in runs if r.get("aggregate_name") == "median")
 mb_per_s = median["bytes_per_second"] / 1e6
 goal = float(sys.argv[2])

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of tests/fuzz with clang and runs each on a copy of its seed corpus.
+# Builds the libFuzzer targets of tests/fuzz with clang and runs each on a copy of its seed corpus
+# (from nothing when it has none).
 #
 #   scripts/fuzz.sh SECONDS [TARGET...]    each target for SECONDS; every target when none is named
 #
@@ -18,20 +19,24 @@ seconds=$1
 shift
 
 corpora=tests/fuzz/corpus
-if [ $# -gt 0 ]; then
-  targets=("$@")
-else
-  mapfile -t targets < <(ls "$corpora")
-fi
-for t in "${targets[@]}"; do
-  [ -d "$corpora/$t" ] || { echo "fuzz: no target $t (one of: $(ls "$corpora" | tr '\n' ' '))" >&2; exit 2; }
-done
-
 build_dir=${SORVANE_FUZZ_BUILD_DIR:-build-fuzz}
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DSORVANE_FUZZ=ON -DSORVANE_BUILD_APP=OFF -DSORVANE_BUILD_BENCH=OFF -DSORVANE_WERROR="$werror" >/dev/null
+
+# The targets are the build's own (as configured, in fuzz-targets.txt), not the corpus folders:
+# a target without a seed corpus is fuzzed all the same.
+mapfile -t known < "$build_dir/fuzz-targets.txt"
+[ "${#known[@]}" -gt 0 ] || { echo "fuzz: the build has no fuzz targets" >&2; exit 1; }
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  targets=("${known[@]}")
+fi
+for t in "${targets[@]}"; do
+  [[ " ${known[*]} " == *" $t "* ]] || { echo "fuzz: no target $t (one of: ${known[*]})" >&2; exit 2; }
+done
 cmake --build "$build_dir" --target "${targets[@]}"
 
 # The targets write scratch files for every input; a memory file system keeps that from being the
@@ -43,7 +48,11 @@ for t in "${targets[@]}"; do
   findings="$build_dir/fuzz-findings/$t"
   mkdir -p "$findings"
   work=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-corpus-$t.XXXXXX")
-  cp -R "$corpora/$t/." "$work/"
+  if [ -d "$corpora/$t" ]; then
+    cp -R "$corpora/$t/." "$work/"
+  else
+    echo "fuzz: $t has no seed corpus in $corpora/$t: it starts from nothing"
+  fi
   log="$findings/last-run.log"
   dict=()
   [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="tests/fuzz/$t.dict")

@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool imagemagick  # scripts/screenshot.sh: the real window under a virtual display
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip python3 iproute2 util-linux
+  7zip  # bench/archive_bench.py: the packer on every core beside zip
   clang libclang-rt-14-dev
   fp-utils-3.2.2 libchm-bin python3-chm
 )

@@ -34,12 +34,14 @@ class TAppServerFixture {
     admin_->StoreResult();
   }
 
-  // The first column of every row, as text.
+  // The first column of every row, as text. A refused query ends the test: an empty list from
+  // a witness that could not look would pass every check for "nothing there".
   std::vector<std::string> Column(const std::string& sql) {
+    if (!admin_->Query(sql, "")) qFatal("%s: %s", sql.c_str(), admin_->ErrorText().c_str());
+    const auto result = admin_->StoreResult();
+    if (!result) qFatal("%s: no result", sql.c_str());
     std::vector<std::string> values;
-    if (!admin_->Query(sql, "")) return values;
-    if (auto result = admin_->StoreResult())
-      for (const auto& row : result->rows) values.push_back(row.at(0));
+    for (const auto& row : result->rows) values.push_back(row.at(0));
     return values;
   }
 

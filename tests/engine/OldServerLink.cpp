@@ -2,7 +2,12 @@
 // and RESTORE TABLE: no server that can be installed today does.
 #include "tests/engine/OldServerLink.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
 
 namespace sorvane::testing {
 
@@ -10,43 +15,127 @@ namespace {
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-// Names as the program joins them: separated by ",", a name in double quotes when it must be.
-std::vector<std::string> SplitNames(const std::string& text) {
-  std::vector<std::string> names;
-  std::string name;
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"') {
-      if (quoted && i + 1 < text.size() && text[i + 1] == '"') {
-        name += '"';
-        ++i;
-      } else {
-        quoted = !quoted;
-      }
-    } else if (c == ',' && !quoted) {
-      names.push_back(name);
-      name.clear();
-    } else {
-      name += c;
-    }
-  }
-  names.push_back(name);
-  return names;
+bool IsNameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-// "BACKUP TABLE a,b TO 'folder'" gives the names a, b and the folder.
-bool ParseTableFileStatement(const std::string& text, const std::string& keyword, const std::string& joint,
-                             std::vector<std::string>& tables, std::string& folder) {
-  if (!StartsWith(text, keyword)) return false;
-  const auto at = text.find(joint, keyword.size());
-  if (at == std::string::npos) return false;
-  tables = SplitNames(text.substr(keyword.size(), at - keyword.size()));
-  const auto open = at + joint.size();
-  const auto close = text.rfind('\'');
-  if (close == std::string::npos || close < open) return false;
-  folder = text.substr(open, close - open);
+// Reads a statement word by word as the played server's parser would, under the default SQL mode
+// (where "..." is a string, never a name). Remembers how far any reading got: a statement that no
+// reading takes is refused with the server's syntax error, quoting the text from there.
+class TStatementReader {
+ public:
+  explicit TStatementReader(const std::string& text) : text_(text) {}
+
+  // Starts over at the beginning, to read the statement as another kind.
+  TStatementReader& Restart() {
+    at_ = 0;
+    return *this;
+  }
+
+  bool Keywords(std::initializer_list<std::string_view> words) {
+    for (const auto word : words)
+      if (!Keyword(word)) return false;
+    return true;
+  }
+  bool Symbol(char c) {
+    SkipBlanks();
+    if (at_ == text_.size() || text_[at_] != c) return false;
+    Advance(1);
+    return true;
+  }
+  // A bare name or one in backquotes.
+  std::optional<std::string> Name() {
+    SkipBlanks();
+    if (at_ < text_.size() && text_[at_] == '`') return Quoted('`');
+    std::size_t end = at_;
+    while (end < text_.size() && IsNameChar(text_[end])) ++end;
+    if (end == at_) return std::nullopt;
+    std::string name = text_.substr(at_, end - at_);
+    Advance(end - at_);
+    return name;
+  }
+  // Names separated by ",".
+  std::optional<std::vector<std::string>> Names() {
+    std::vector<std::string> names;
+    do {
+      auto name = Name();
+      if (!name) return std::nullopt;
+      names.push_back(*name);
+    } while (Symbol(','));
+    return names;
+  }
+  std::optional<std::string> String() {
+    SkipBlanks();
+    if (at_ == text_.size() || text_[at_] != '\'') return std::nullopt;
+    return Quoted('\'');
+  }
+  bool End() {
+    SkipBlanks();
+    return at_ == text_.size();
+  }
+
+  std::string SyntaxError() const {
+    std::size_t near = furthest_;
+    while (near < text_.size() && std::isspace(static_cast<unsigned char>(text_[near]))) ++near;
+    return "You have an error in your SQL syntax; check the manual that corresponds to your MySQL server version "
+           "for the right syntax to use near '" +
+           text_.substr(near, 80) + "' at line 1";
+  }
+
+ private:
+  bool Keyword(std::string_view word) {
+    SkipBlanks();
+    if (text_.size() - at_ < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(text_[at_ + i])) != word[i]) return false;
+    if (at_ + word.size() < text_.size() && IsNameChar(text_[at_ + word.size()])) return false;
+    Advance(word.size());
+    return true;
+  }
+  // The text between two QUOTE characters, a doubled one standing for itself.
+  std::optional<std::string> Quoted(char quote) {
+    std::string value;
+    for (std::size_t i = at_ + 1; i < text_.size(); ++i) {
+      if (text_[i] != quote) {
+        value += text_[i];
+      } else if (i + 1 < text_.size() && text_[i + 1] == quote) {
+        value += quote;
+        ++i;
+      } else {
+        Advance(i + 1 - at_);
+        return value;
+      }
+    }
+    return std::nullopt;
+  }
+  void SkipBlanks() {
+    while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+  }
+  void Advance(std::size_t count) {
+    at_ += count;
+    furthest_ = std::max(furthest_, at_);
+  }
+
+  const std::string& text_;
+  std::size_t at_ = 0;
+  std::size_t furthest_ = 0;
+};
+
+// "a READ,b WRITE" as LOCK TABLES takes it.
+bool ReadLocks(TStatementReader& reader) {
+  do {
+    if (!reader.Name() || !(reader.Keywords({"READ"}) || reader.Keywords({"WRITE"}))) return false;
+  } while (reader.Symbol(','));
   return true;
+}
+
+// Statements the played server takes without an effect that a test looks at: transactions,
+// flushes and locks.
+bool ReadStatementWithoutEffect(TStatementReader& r) {
+  const bool read = r.Restart().Keywords({"BEGIN"}) || r.Restart().Keywords({"COMMIT"}) ||
+                    r.Restart().Keywords({"FLUSH", "TABLES"}) || r.Restart().Keywords({"UNLOCK", "TABLES"}) ||
+                    (r.Restart().Keywords({"LOCK", "TABLES"}) && ReadLocks(r));
+  return read && r.End();
 }
 
 TDbResult OutcomeRows(const std::string& db, const std::vector<std::string>& tables, const std::string& op,
@@ -101,40 +190,46 @@ class TOldServerLink : public TClientLink {
     return false;
   }
 
+  // Plays the statements this server is sent; anything else is refused as the server's parser would.
   bool Answer(const std::string& text) {
-    std::vector<std::string> tables;
-    std::string folder;
-    if (text == "SHOW DATABASES") {
+    TStatementReader r(text);
+    std::optional<std::string> name;
+    std::optional<std::vector<std::string>> tables;
+    std::optional<std::string> folder;
+    if (r.Keywords({"SHOW", "DATABASES"}) && r.End()) {
       result_ = TDbResult{{"Database"}, {}};
       for (const auto& db : server_->databases) result_->rows.push_back({db.first});
-    } else if (StartsWith(text, "SHOW TABLES FROM ")) {
-      const std::string db = text.substr(17);
-      const auto* list = server_->Tables(db);
-      if (!list) return Fail(1049, "Unknown database '" + db + "'");
-      result_ = TDbResult{{"Tables_in_" + db}, {}};
+    } else if (r.Restart().Keywords({"SHOW", "TABLES", "FROM"}) && (name = r.Name()) && r.End()) {
+      const auto* list = server_->Tables(*name);
+      if (!list) return Fail(1049, "Unknown database '" + *name + "'");
+      result_ = TDbResult{{"Tables_in_" + *name}, {}};
       for (const auto& table : *list) result_->rows.push_back({table});
-    } else if (StartsWith(text, "USE ")) {
-      if (!server_->Tables(text.substr(4))) return Fail(1049, "Unknown database '" + text.substr(4) + "'");
-      current_ = text.substr(4);
-    } else if (StartsWith(text, "DROP DATABASE IF EXISTS ")) {
-      std::erase_if(server_->databases, [&](const auto& db) { return db.first == text.substr(24); });
-    } else if (StartsWith(text, "CREATE DATABASE IF NOT EXISTS ")) {
-      if (!server_->Tables(text.substr(30))) server_->databases.push_back({text.substr(30), {}});
-    } else if (ParseTableFileStatement(text, "BACKUP TABLE ", " TO '", tables, folder)) {
-      for (const auto& table : tables) {
+    } else if (r.Restart().Keywords({"USE"}) && (name = r.Name()) && r.End()) {
+      if (!server_->Tables(*name)) return Fail(1049, "Unknown database '" + *name + "'");
+      current_ = *name;
+    } else if (r.Restart().Keywords({"DROP", "DATABASE", "IF", "EXISTS"}) && (name = r.Name()) && r.End()) {
+      std::erase_if(server_->databases, [&](const auto& db) { return db.first == *name; });
+    } else if (r.Restart().Keywords({"CREATE", "DATABASE", "IF", "NOT", "EXISTS"}) && (name = r.Name()) && r.End()) {
+      if (!server_->Tables(*name)) server_->databases.push_back({*name, {}});
+    } else if (r.Restart().Keywords({"BACKUP", "TABLE"}) && (tables = r.Names()) && r.Keywords({"TO"}) &&
+               (folder = r.String()) && r.End()) {
+      for (const auto& table : *tables) {
         if (server_->failingTables.count(table)) continue;
-        std::ofstream(folder + "/" + table + ".frm") << "definition of " << table;
-        std::ofstream(folder + "/" + table + ".MYD") << "rows of " << table;
+        std::ofstream(*folder + "/" + table + ".frm") << "definition of " << table;
+        std::ofstream(*folder + "/" + table + ".MYD") << "rows of " << table;
       }
-      result_ = OutcomeRows(current_, tables, "backup", server_->failingTables);
-    } else if (ParseTableFileStatement(text, "RESTORE TABLE ", " FROM '", tables, folder)) {
+      result_ = OutcomeRows(current_, *tables, "backup", server_->failingTables);
+    } else if (r.Restart().Keywords({"RESTORE", "TABLE"}) && (tables = r.Names()) && r.Keywords({"FROM"}) &&
+               (folder = r.String()) && r.End()) {
       auto failing = server_->failingTables;
       auto* list = server_->Tables(current_);
-      for (const auto& table : tables) {
-        if (!std::filesystem::exists(folder + table + ".frm")) failing.emplace(table, "Failed copying .frm file");
+      for (const auto& table : *tables) {
+        if (!std::filesystem::exists(*folder + table + ".frm")) failing.emplace(table, "Failed copying .frm file");
         else if (!failing.count(table) && list) list->push_back(table);
       }
-      result_ = OutcomeRows(current_, tables, "restore", failing);
+      result_ = OutcomeRows(current_, *tables, "restore", failing);
+    } else if (!ReadStatementWithoutEffect(r)) {
+      return Fail(1064, r.SyntaxError());
     }
     return true;
   }

@@ -1,5 +1,6 @@
 // A client link that plays a server from before version 5.5, which still knows BACKUP TABLE
-// and RESTORE TABLE: no server that can be installed today does.
+// and RESTORE TABLE: no server that can be installed today does. A statement it does not play is
+// refused with the server's syntax error, so a test cannot pass on a statement a server refuses.
 #pragma once
 
 #include <filesystem>

@@ -15,8 +15,11 @@
 namespace sorvane::testing {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Value;
 namespace fs = std::filesystem;
 
 class TableFileBackup : public ::testing::Test {
@@ -75,11 +78,37 @@ TEST_F(TableFileBackup, UnknownDatabaseAndDatabaseWithoutTables) {
   EXPECT_THAT(server.received, ElementsAre("SHOW TABLES FROM nosuch", "SHOW TABLES FROM empty"));
 }
 
-TEST_F(TableFileBackup, NameWithABlankIsQuotedInLockAndBackup) {
+TEST_F(TableFileBackup, NameWithABlankIsQuotedInTheLockWhichTheServerRefuses) {
   server.databases = {{"shop", {"order lines", "items"}}};
-  ASSERT_TRUE(engine.BackupDB("shop", scratch.Path(), false));
-  EXPECT_EQ(server.received[3], "LOCK TABLES \"order lines READ\",items READ");
-  EXPECT_EQ(server.received[5], "BACKUP TABLE \"order lines\",items TO '" + scratch.Path() + "/'");
+  EXPECT_FALSE(engine.BackupDB("shop", scratch.Path(), false));
+  EXPECT_EQ(server.received.back(), "LOCK TABLES \"order lines READ\",items READ");
+  EXPECT_THAT(MessageTexts(),
+              ElementsAre("EDatabaseError--You have an error in your SQL syntax; check the manual that corresponds "
+                          "to your MySQL server version for the right syntax to use near "
+                          "'\"order lines READ\",items READ' at line 1 while BackupDB"));
+}
+
+// Up to the last server before 5.5 the server writes and reads the table files; from 5.5 on the
+// program exports definitions and rows itself, with statements this played server refuses.
+TEST_F(TableFileBackup, TableFilesServeUpToTheLastServerThatWritesThem) {
+  const std::string folder = scratch.Path() + "/";
+  const struct {
+    unsigned long version;
+    bool tableFiles;
+  } cases[] = {{50499, true}, {50500, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    server.version = c.version;
+    server.received.clear();
+    ui.messages.clear();
+    // A data module of its own: the version is read once a connection.
+    TBkDataMod module(ui, server.Factory());
+    EXPECT_EQ(module.BackupDB("shop", scratch.Path(), false), c.tableFiles);
+    EXPECT_EQ(module.RestoreDB("copy", scratch.Path(), {"orders.frm", "items.frm"}), c.tableFiles);
+    EXPECT_EQ(Value(server.received, Contains("BACKUP TABLE orders,items TO '" + folder + "'")), c.tableFiles);
+    EXPECT_EQ(Value(server.received, Contains("RESTORE TABLE orders,items FROM '" + folder + "'")), c.tableFiles);
+    EXPECT_EQ(Value(MessageTexts(), Contains(HasSubstr("You have an error in your SQL syntax"))), !c.tableFiles);
+  }
 }
 
 TEST_F(TableFileBackup, RefusedStatementStopsTheBatchWithItsFailureText) {

@@ -1,5 +1,12 @@
 // Saving the settings where they cannot be written: a read-only folder, a path whose parent is a
 // file, a full disk. The save says "Unable to write to" and the path, and the file keeps what it held.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -23,6 +30,15 @@ std::string SaveFailure(const std::string& path, const TSavedSettings& saved = k
     return failure.what();
   }
   return "saved";
+}
+
+// The save as an account of no rights (root may write anywhere). Root that cannot take that
+// account would prove nothing: the test stops (the exception fails it).
+std::string SaveAsNobody(const std::string& path, const TSavedSettings& saved) {
+  if (seteuid(65534) != 0) throw std::runtime_error(std::string("cannot act as nobody: ") + std::strerror(errno));
+  const std::string failure = SaveFailure(path, saved);
+  if (seteuid(0) != 0) throw std::runtime_error(std::string("cannot act as root again: ") + std::strerror(errno));
+  return failure;
 }
 
 TEST(SettingsFolderFaults, SaveWhereNothingCanBeWrittenKeepsTheFile) {
@@ -83,15 +99,11 @@ TEST(SettingsFolderFaults, SaveReplacesTheFileItselfAsItWas) {
                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   TSavedSettings inPlace = kSaved;
   inPlace.host = "in place";
-  const auto saveAsNobody = [&] {
-    const bool asNobody = RunningAsRoot() && seteuid(65534) == 0;
-    const std::string failure = SaveFailure(scratch / "kept/sorvane.ini", inPlace);
-    if (asNobody) {
-      EXPECT_EQ(seteuid(0), 0);
-    }
-    return failure;
+  const auto saveWithoutRights = [&] {
+    return RunningAsRoot() ? SaveAsNobody(scratch / "kept/sorvane.ini", inPlace)
+                           : SaveFailure(scratch / "kept/sorvane.ini", inPlace);
   };
-  EXPECT_EQ(saveAsNobody(), "saved");
+  EXPECT_EQ(saveWithoutRights(), "saved");
   const std::string saved = ReadText(scratch / "kept/sorvane.ini");
   EXPECT_THAT(saved, ::testing::HasSubstr("host=in place\n"));
 
@@ -99,10 +111,11 @@ TEST(SettingsFolderFaults, SaveReplacesTheFileItselfAsItWas) {
   fs::permissions(scratch / "kept", fs::perms::all);
   fs::permissions(scratch / "kept/sorvane.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   inPlace.host = "not saved";
-  if (RunningAsRoot()) {
-    EXPECT_EQ(saveAsNobody(), "Unable to write to " + (scratch / "kept/sorvane.ini"));
-    EXPECT_EQ(ReadText(scratch / "kept/sorvane.ini"), saved);
-  }
+  if (!RunningAsRoot())
+    GTEST_SKIP() << "its owner may replace a read-only file: this part takes root, to save as another account";
+  EXPECT_EQ(SaveAsNobody(scratch / "kept/sorvane.ini", inPlace),
+            "Unable to write to " + (scratch / "kept/sorvane.ini"));
+  EXPECT_EQ(ReadText(scratch / "kept/sorvane.ini"), saved);
 }
 
 }  // namespace

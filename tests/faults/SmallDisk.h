@@ -9,9 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace sorvane::testing {
 
@@ -21,12 +20,12 @@ class TSmallDisk {
  public:
   TSmallDisk(std::string path, std::size_t bytes) : path_(std::move(path)), options_("size=" + std::to_string(bytes)) {
     std::filesystem::create_directories(path_);
-    mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, (options_ + ",mode=0777").c_str()) == 0;
-    EXPECT_TRUE(mounted_) << "cannot mount a tmpfs on " << path_ << ": " << std::strerror(errno);
+    // Without its own file system the test would fill or freeze the one the folder lies on: it
+    // stops here instead (the exception fails the test).
+    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, (options_ + ",mode=0777").c_str()) != 0)
+      throw std::runtime_error("cannot mount a tmpfs on " + path_ + ": " + std::strerror(errno));
   }
-  ~TSmallDisk() {
-    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-  }
+  ~TSmallDisk() { umount2(path_.c_str(), MNT_DETACH); }
   TSmallDisk(const TSmallDisk&) = delete;
   TSmallDisk& operator=(const TSmallDisk&) = delete;
 
@@ -45,14 +44,13 @@ class TSmallDisk {
     }
   }
   void MakeReadOnly() {
-    EXPECT_EQ(mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, options_.c_str()), 0)
-        << std::strerror(errno);
+    if (mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, options_.c_str()) != 0)
+      throw std::runtime_error("cannot make " + path_ + " read-only: " + std::strerror(errno));
   }
 
  private:
   std::string path_;
   std::string options_;
-  bool mounted_ = false;
 };
 
 }  // namespace sorvane::testing

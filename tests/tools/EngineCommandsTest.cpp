@@ -114,6 +114,8 @@ TEST_F(EngineCommands, PasswordFromFileOrEnvironment) {
 TEST_F(EngineCommands, BackupAndRestoreByFolderAndByArchive) {
   const std::string sum = "query \"CHECKSUM TABLE " + db_ + ".t\" " + kRoot;
   const std::string before = Tool(sum).out;
+  // Two equal checksums prove nothing when the first has none: a refused query or a missing table.
+  ASSERT_THAT(before, ::testing::MatchesRegex("Table\tChecksum\n" + db_ + "\\.t\t[1-9][0-9]*\n"));
   const fs::path archives = scratch_ / "archives";
   fs::create_directories(archives);
   ASSERT_EQ(Tool("backup " + db_ + " --folder " + scratch_.Path() + " --undated " + kRoot).status, 0);
