@@ -80,6 +80,7 @@ const TDatabaseKind kKinds[] = {
       "CREATE PROCEDURE fill(IN n INT)\nBEGIN\n  DECLARE i INT DEFAULT 0; /* counts; up */\n"
       "  WHILE i < n DO SET i = i + 1; END WHILE;\n  SELECT 'a;b', i;\nEND",
       "SET sql_mode = DEFAULT",
+      "CREATE PROCEDURE tail_comment() SELECT 1 -- the body ends in a comment",
       "CREATE EVENT nightly ON SCHEDULE EVERY 1 DAY STARTS '2030-01-01 00:00:00' DISABLE "
       "COMMENT 'kept off' DO DELETE FROM audit",
       "CREATE EVENT hourly ON SCHEDULE EVERY 1 HOUR STARTS '2030-01-01 00:00:00' ON COMPLETION PRESERVE ENABLE "
