@@ -49,8 +49,10 @@ std::optional<TCreated> CreatedBy(const std::string& statement) {
                                     R"(PACKAGE\s+BODY|PACKAGE|EVENT)\s+()" + kQuotedName + R"()?)");
   static const std::regex blanks(R"(\s+)");
   std::smatch match;
-  // Only the statement's start is matched: a pattern run over a long body would recurse deeply.
-  if (!std::regex_search(statement, match, create, std::regex_constants::match_continuous)) return std::nullopt;
+  // Only the statement's start is matched: a pattern run over a long text recurses once per
+  // character. The start holds everything asked for (a definer and a name are short).
+  const std::string start = statement.substr(0, 1024);
+  if (!std::regex_search(start, match, create, std::regex_constants::match_continuous)) return std::nullopt;
   TCreated created{std::regex_replace(match[1].str(), blanks, " "), {}};
   for (auto& c : created.object) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (match[2].matched) {

@@ -85,13 +85,36 @@ std::optional<std::vector<std::string>> ScriptStatements(std::string_view s) {
         ++i;
       }
     }
-    statements.emplace_back(s.substr(start, i - start));
+    std::string_view statement = s.substr(start, i - start);
+    // The line break that ScriptLine puts between a closing line comment and the delimiter.
+    if (i < s.size() && !statement.empty() && statement.back() == '\n' &&
+        EndsInLineComment(statement.substr(0, statement.size() - 1)))
+      statement.remove_suffix(1);
+    statements.emplace_back(statement);
     i += delimiter.size();
   }
 }
 
+bool EndsInLineComment(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    if (s[i] == '\'' || s[i] == '"' || s[i] == '`') {
+      i = QuoteEnd(s, i);
+      if (i == std::string_view::npos) return false;
+    } else if (const std::size_t end = CommentEnd(s, i); end != std::string_view::npos) {
+      if (end == kOpenComment) return false;
+      if (end == s.size() && s[i] != '/') return true;
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
 std::string ScriptLine(std::string_view statement, std::string_view delimiter) {
-  return std::string(statement) + std::string(delimiter) + "\n";
+  // A delimiter after a line comment would be part of the comment: it goes on a line of its own.
+  const char* lineBreak = EndsInLineComment(statement) ? "\n" : "";
+  return std::string(statement) + lineBreak + std::string(delimiter) + "\n";
 }
 
 std::string DelimiterLine(std::string_view delimiter) { return "DELIMITER " + std::string(delimiter) + "\n"; }

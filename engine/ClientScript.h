@@ -15,7 +15,10 @@ namespace sorvane {
 // are dropped, comments inside one are kept. Nothing when a quote or a comment is left open.
 std::optional<std::vector<std::string>> ScriptStatements(std::string_view script);
 
-// A statement written for such a script, with its delimiter and a line break.
+// True when the statement ends with a "--" or "#" comment (its line break, if any, included).
+bool EndsInLineComment(std::string_view statement);
+// A statement written for such a script, with its delimiter and a line break; after a closing
+// line comment the delimiter goes on a line of its own (which ScriptStatements takes off again).
 std::string ScriptLine(std::string_view statement, std::string_view delimiter = ";");
 // The text that switches a script to another delimiter.
 std::string DelimiterLine(std::string_view delimiter);

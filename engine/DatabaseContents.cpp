@@ -135,8 +135,16 @@ std::string ContextStatement(const std::optional<std::string>& sqlMode, const st
   return text;
 }
 
-TDatabaseContents ReadDatabaseContents(const TRunExact& run,
-                                       const std::vector<std::pair<std::string, std::string>>& listed) {
+bool IsLocked(const std::pair<std::string, std::string>& listed) { return KindOf(listed.second) != TTableKind::View; }
+
+std::vector<TTableContents> ReadViews(const TRunExact& run, const TListedTables& listed) {
+  std::vector<TTableContents> views;
+  for (const auto& [name, type] : listed)
+    if (KindOf(type) == TTableKind::View) views.push_back(TableContents(run, name, TTableKind::View));
+  return views;
+}
+
+TDatabaseContents ReadDatabaseContents(const TRunExact& run, const TListedTables& listed) {
   TDatabaseContents contents;
   const TDbResult schema = run(
       "SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
@@ -146,6 +154,7 @@ TDatabaseContents ReadDatabaseContents(const TRunExact& run,
   auto columns = DataColumnsByTable(run);
   auto triggers = TriggersByTable(run);
   for (const auto& [name, type] : listed) {
+    if (KindOf(type) == TTableKind::View) continue;
     TTableContents table = TableContents(run, name, KindOf(type));
     if (table.kind == TTableKind::Table) {
       table.dataColumns = std::move(columns[name]);

@@ -51,10 +51,20 @@ std::string ContextStatement(const std::optional<std::string>& sqlMode, const st
                              const std::string& collationConnection,
                              const std::optional<std::string>& timeZone = std::nullopt);
 
-// Reads everything the current database holds besides its rows, for the tables and views that
-// SHOW FULL TABLES listed (name, Table_type). Run under the locks that the rows are read under.
-TDatabaseContents ReadDatabaseContents(const TRunExact& run,
-                                       const std::vector<std::pair<std::string, std::string>>& listed);
+// The tables and views of a database as SHOW FULL TABLES lists them: name and Table_type.
+using TListedTables = std::vector<std::pair<std::string, std::string>>;
+
+// True for what holds rows or a state and is locked while a backup reads: base tables, sequences.
+bool IsLocked(const std::pair<std::string, std::string>& listed);
+
+// The views among the listed, with their definitions. Read before the tables are locked: a view
+// holds no rows, and the server refuses to lock one whose definer no longer exists.
+std::vector<TTableContents> ReadViews(const TRunExact& run, const TListedTables& listed);
+
+// Reads everything else the current database holds besides its rows: the listed tables and
+// sequences, triggers, routines, events and the character set. Run under the locks that the rows
+// are read under.
+TDatabaseContents ReadDatabaseContents(const TRunExact& run, const TListedTables& listed);
 
 // The views in an order in which each comes after the views it reads (a view on a view); views
 // that depend on nothing keep their order. Dependence is read from the definitions, where the

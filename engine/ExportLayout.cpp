@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/BackupFileNames.h"
@@ -162,7 +163,7 @@ void TExportLayout::SendQuietly(const std::vector<std::string>& statements) {
   }
 }
 
-std::optional<std::vector<std::pair<std::string, std::string>>> TExportLayout::ListedTables(const std::string& db) {
+std::optional<TListedTables> TExportLayout::ListedTables(const std::string& db) {
   TDbResult listed;
   try {
     listed = transact_.ExecExact("SHOW FULL TABLES FROM " + QuoteName(db));
@@ -172,7 +173,7 @@ std::optional<std::vector<std::pair<std::string, std::string>>> TExportLayout::L
                                                 : "Database" + db + " does not exist.");
     return std::nullopt;
   }
-  std::vector<std::pair<std::string, std::string>> tables;
+  TListedTables tables;
   for (const auto& row : listed.rows) {
     if (auto problem = FileStemProblem(row.at(0))) {
       ui_.ShowMessage(*problem);
@@ -183,22 +184,25 @@ std::optional<std::vector<std::pair<std::string, std::string>>> TExportLayout::L
   return tables;
 }
 
-TDatabaseContents TExportLayout::Export(const std::string& db,
-                                        const std::vector<std::pair<std::string, std::string>>& listed,
+TDatabaseContents TExportLayout::Export(const std::string& db, const TListedTables& listed,
                                         const TBackupPlace& place) {
   const TRunExact run = Runner();
   std::string locks;
-  for (const auto& [name, type] : listed) locks += (locks.empty() ? "" : ",") + QuoteName(name) + " READ";
+  for (const auto& table : listed)
+    if (IsLocked(table)) locks += (locks.empty() ? "" : ",") + QuoteName(table.first) + " READ";
   TDatabaseContents contents;
   try {
     // Where the server writes the files, the tables are flushed first, before they are locked: a
     // server refuses FLUSH TABLES while it holds READ locks of this connection. The program reads
     // the rows through the server and needs no flush, which a login without the RELOAD privilege
-    // may not send. Everything is read under the same locks as the rows.
+    // may not send. Everything but the views is read under the same locks as the rows; the views
+    // before them, as they hold no rows and the server refuses to lock one whose definer is gone.
     for (const auto& statement : std::vector<std::string>{"BEGIN", "USE " + QuoteName(db)}) run(statement);
     if (place.dataFilesBy == TDataFilesBy::Server) run("FLUSH TABLES");
+    auto views = ReadViews(run, listed);
     if (!locks.empty()) run("LOCK TABLES " + locks);
     contents = ReadDatabaseContents(run, listed);
+    std::move(views.begin(), views.end(), std::back_inserter(contents.tables));
     WriteTableRows(transact_, contents.tables, place);
     if (!locks.empty()) run("UNLOCK TABLES");
     run("COMMIT");
@@ -360,7 +364,7 @@ bool TExportLayout::RestoreDB(const std::string& db, const std::string& source,
         if (!CreateFolderPath(copyFolder)) throw Failure("EFileUtilsError", "Unable to create directory " + copyFolder);
         if (dataFilesBy_ == TDataFilesBy::Server) ShareFolderWithServer(copyFolder);
         const TDbResult listed = transact_.ExecExact("SHOW FULL TABLES FROM " + QuoteName(db));
-        std::vector<std::pair<std::string, std::string>> tables;
+        TListedTables tables;
         for (const auto& row : listed.rows) tables.emplace_back(row.at(0), row.at(1));
         copy = Export(db, tables, PlaceOf(copyFolder));
       } catch (const std::exception& failure) {

@@ -57,10 +57,9 @@ class TExportLayout {
   std::string SessionSettings();
   void SendQuietly(const std::vector<std::string>& statements);
   // The tables and views of the database (name, Table_type), or nothing after a message.
-  std::optional<std::vector<std::pair<std::string, std::string>>> ListedTables(const std::string& db);
+  std::optional<TListedTables> ListedTables(const std::string& db);
   // Writes the backup; a failure leaves as an exception after the locks are released.
-  TDatabaseContents Export(const std::string& db, const std::vector<std::pair<std::string, std::string>>& listed,
-                           const TBackupPlace& place);
+  TDatabaseContents Export(const std::string& db, const TListedTables& listed, const TBackupPlace& place);
   // Every file read and checked; nothing after a message.
   std::optional<TDatabaseContents> ReadBackup(const std::string& db, const std::string& source,
                                               const std::vector<std::string>& fileNames);

@@ -60,12 +60,16 @@ TEST(ClientScript, StatementsEndAtTheDelimiterOutsideQuotesAndComments) {
       {"SELECT 'it\\'s;';", {"SELECT 'it\\'s;'"}},
       {"-- note; here\n# and; here\n/* and; here */ SELECT 3;", {"SELECT 3"}},
       {"SELECT 1 /* inner; comment */ + 1;", {"SELECT 1 /* inner; comment */ + 1"}},
-      {"SELECT 4 -- inner; comment\n;", {"SELECT 4 -- inner; comment\n"}},
+      {"SELECT 4 -- inner; comment\n;", {"SELECT 4 -- inner; comment"}},
+      {"SELECT 5 /* a */\n;", {"SELECT 5 /* a */\n"}},
       {"/*!40101 SET NAMES utf8mb4 */;", {"/*!40101 SET NAMES utf8mb4 */"}},
       {"DELIMITER ;;\nCREATE PROCEDURE p() BEGIN SELECT 1; SELECT 2; END;;\nDELIMITER ;\nSELECT 5;",
        {"CREATE PROCEDURE p() BEGIN SELECT 1; SELECT 2; END", "SELECT 5"}},
       {"SELECT\n  6\n;", {"SELECT\n  6\n"}},
       {"SELECT 7", {"SELECT 7"}},
+      // A statement that ends in a line comment comes back without the line break written for it.
+      {ScriptLine("SELECT 8 -- last; words") + DelimiterLine(";;") + ScriptLine("SELECT 9 # x", ";;"),
+       {"SELECT 8 -- last; words", "SELECT 9 # x"}},
       {"  \n", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(ScriptStatements(c.script), c.statements) << c.script;

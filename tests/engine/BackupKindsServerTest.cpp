@@ -61,7 +61,10 @@ const TDatabaseKind kKinds[] = {
      {"CREATE TABLE z_base (x INT)", "INSERT INTO z_base VALUES (1), (2), (3)",
       "CREATE VIEW m_mid AS SELECT x FROM z_base WHERE x > 1",
       "CREATE VIEW a_top AS SELECT COUNT(*) AS n FROM m_mid",
-      "CREATE SQL SECURITY INVOKER VIEW b_checked AS SELECT x FROM z_base WHERE x < 3 WITH CHECK OPTION"}},
+      "CREATE SQL SECURITY INVOKER VIEW b_checked AS SELECT x FROM z_base WHERE x < 3 WITH CHECK OPTION",
+      // A definer that no longer exists: the server makes the view again with a warning.
+      "CREATE DEFINER=`gone`@`%` SQL SECURITY INVOKER VIEW orphan AS SELECT x FROM z_base",
+      "CREATE DEFINER=`gone`@`%` SQL SECURITY DEFINER VIEW orphan_definer AS SELECT x FROM z_base"}},
     {"triggers, routines and events", "CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci",
      {"CREATE TABLE orders (id INT PRIMARY KEY, total INT, stamped INT)",
       "CREATE TABLE audit (what VARCHAR(40))",
@@ -70,12 +73,14 @@ const TDatabaseKind kKinds[] = {
       "CREATE TRIGGER stamp_again BEFORE INSERT ON orders FOR EACH ROW FOLLOWS stamp "
       "BEGIN\n  -- a comment; with a semicolon\n  SET NEW.stamped = NEW.stamped * 10;\nEND",
       "CREATE TRIGGER log AFTER DELETE ON orders FOR EACH ROW INSERT INTO audit VALUES (CONCAT('gone ', OLD.id))",
+      "CREATE DEFINER=`gone`@`%` TRIGGER kept_total BEFORE UPDATE ON orders FOR EACH ROW SET NEW.total = OLD.total",
       "CREATE FUNCTION twice(x INT) RETURNS INT DETERMINISTIC RETURN x * 2",
       "CREATE VIEW doubled AS SELECT id, twice(total) AS t2 FROM orders",
       "SET sql_mode = ''",
       "CREATE PROCEDURE fill(IN n INT)\nBEGIN\n  DECLARE i INT DEFAULT 0; /* counts; up */\n"
       "  WHILE i < n DO SET i = i + 1; END WHILE;\n  SELECT 'a;b', i;\nEND",
       "SET sql_mode = DEFAULT",
+      "CREATE PROCEDURE tail_comment() SELECT 1 -- the body ends in a comment",
       "CREATE EVENT nightly ON SCHEDULE EVERY 1 DAY STARTS '2030-01-01 00:00:00' DISABLE "
       "COMMENT 'kept off' DO DELETE FROM audit",
       "CREATE EVENT hourly ON SCHEDULE EVERY 1 HOUR STARTS '2030-01-01 00:00:00' ON COMPLETION PRESERVE ENABLE "
@@ -137,7 +142,7 @@ class BackupKinds : public EngineOnServer {
     for (const auto& row : d["tables"]) {
       const std::string table = db_ + ".`" + Doubled(row[0]) + "`";
       if (row[1] == "VIEW") {
-        d["rows of " + row[0]] = AdminRows("SELECT * FROM " + table + " ORDER BY 1");
+        d["rows of " + row[0]] = RowsOrRefusal("SELECT * FROM " + table + " ORDER BY 1");
         continue;
       }
       d["create " + row[0]] = {{AdminRows("SHOW CREATE TABLE " + table).at(0).at(1)}};
@@ -147,6 +152,12 @@ class BackupKinds : public EngineOnServer {
       d["rows of " + row[0]] = AdminRows("SELECT " + columns + " FROM " + table + " ORDER BY 1");
     }
     return d;
+  }
+  // A view whose definer is gone cannot be read: its refusal stands for its rows.
+  TRows RowsOrRefusal(const std::string& sql) {
+    if (!admin_->Query(sql, "")) return {{admin_->ErrorText()}};
+    auto result = admin_->StoreResult();
+    return result ? result->rows : TRows{};
   }
   static std::string Doubled(const std::string& name) {
     std::string out;

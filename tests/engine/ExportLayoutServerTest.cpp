@@ -224,6 +224,22 @@ TEST_P(ExportLayout, BackupByALoginWithoutTheFilePrivilege) {
   Admin("DROP USER sv_nofile@'127.0.0.1'");
 }
 
+// A folder that an earlier version wrote: one CREATE per definition file, data files of every
+// visible column (SELECT *), no file of the database.
+TEST_P(ExportLayout, FolderOfAnEarlierVersionStillRestores) {
+  const std::string folder = scratch_ / "earlier";
+  fs::create_directories(folder);
+  WriteText(folder + "/kept.sql", "CREATE TABLE `kept` (\n  `x` int(11) DEFAULT NULL,\n  `s` varchar(5) DEFAULT NULL\n);\n");
+  WriteText(folder + "/kept.txt", "1\ta\n2\t\\N\n");
+  WriteText(folder + "/seen.sql", "CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`localhost` SQL SECURITY DEFINER VIEW "
+                                  "`seen` AS select `kept`.`x` AS `x` from `kept`;\n");
+  fs::permissions(folder, fs::perms::all);
+  ASSERT_TRUE(engine_.RestoreDB(db_, folder, TableFilesIn(folder))) << ::testing::PrintToString(MessageTexts());
+  EXPECT_THAT(AdminRows("SELECT x, IFNULL(s, 'null') FROM " + db_ + ".kept ORDER BY x"),
+              ElementsAre(ElementsAre("1", "a"), ElementsAre("2", "null")));
+  EXPECT_THAT(AdminRows("SELECT COUNT(*) FROM " + db_ + ".seen"), ElementsAre(ElementsAre("2")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, ExportLayout, ::testing::Values("program", "server"),
                          [](const auto& way) { return way.param; });
 
