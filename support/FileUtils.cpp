@@ -55,17 +55,6 @@ bool MakeFolder(const std::string& path) {
   return !error && FolderExists(path);
 }
 
-bool RemoveEntry(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::remove(path, error) && !error;
-}
-
-bool DeleteFolderEntry(const std::string& path) {
-  platform::TEntryFacts facts;
-  if (platform::ReadEntryFacts(path, false, facts) && facts.isFolder) return DeleteFolder(path);
-  return platform::ClearReadOnly(path) && RemoveEntry(path);
-}
-
 }  // namespace
 
 EOSError::EOSError(const std::error_code& error) : Failure("EOSError", error.message()) {}
@@ -110,19 +99,7 @@ bool CreateFolderPath(const std::string& path) {
 
 bool ShareFolderWithServer(const std::string& path) { return platform::OpenFolderToAllAccounts(path); }
 
-bool DeleteFolder(const std::string& path) {
-  const std::string folder = RemoveTrailingSeparator(path);
-  platform::TEntryFacts facts;
-  if (!platform::ReadEntryFacts(folder, false, facts) || !facts.isFolder) return false;
-  // Cleared first: where a folder's own permissions guard its entries, they must allow removing them.
-  platform::ClearReadOnly(folder);
-  std::error_code error;
-  bool everythingDeleted = true;
-  for (const auto& name : FolderEntryNames(folder, error)) {
-    everythingDeleted = DeleteFolderEntry(folder + kPathSeparator + name) && everythingDeleted;
-  }
-  return !error && everythingDeleted && RemoveEntry(folder);
-}
+bool DeleteFolder(const std::string& path) { return platform::DeleteFolderTree(RemoveTrailingSeparator(path)); }
 
 bool ListMatchingFiles(const std::string& pattern, std::vector<std::string>& names) {
   constexpr std::uint8_t kListed =

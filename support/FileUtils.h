@@ -54,7 +54,8 @@ bool ShareFolderWithServer(const std::string& path);
 
 // Deletes the folder with everything in it; true when it is gone. Goes on past entries that
 // cannot be deleted and keeps the folder when anything stayed. Symbolic links are removed,
-// never followed.
+// never followed, also when another account swaps one in while the deletion runs; no mode is
+// changed, so a read-only folder's entries stay unless the account may delete them anyway.
 bool DeleteFolder(const std::string& path);
 
 // Appends to `names` the bare names of the files of one folder that match the mask in

@@ -32,6 +32,11 @@ struct TEntryFacts {
 // Gives false (with errno set) when the entry cannot be read.
 bool ReadEntryFacts(const std::string& path, bool followLinks, TEntryFacts& facts);
 
+// Deletes a folder and everything in it; true when it is gone. Never follows a link (a link to
+// a folder is not deleted, a link inside is removed itself, also one swapped in while the
+// deletion runs) and never changes a mode; goes on past entries that cannot be deleted.
+bool DeleteFolderTree(const std::string& path);
+
 // True for a separator between folder names, including a drive's colon where a platform has drives.
 bool IsFolderSeparator(char c);
 
@@ -44,9 +49,6 @@ bool MatchesMask(const std::string& mask, const std::string& name);
 
 // Moves an open file's position to a 64-bit offset; true on success.
 bool SeekFile(std::FILE* file, std::uint64_t offset);
-
-// Makes an entry deletable and writable for its owner; true when it is so afterwards.
-bool ClearReadOnly(const std::string& path);
 
 // Lets every local account create and read files in a folder (but remove only its own), so
 // that a server running under its own account can write into it; true when it is so.

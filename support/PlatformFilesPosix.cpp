@@ -1,9 +1,15 @@
 // File-system facts on POSIX systems: attributes mapped from names and permission bits.
 #include "support/PlatformFiles.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <cerrno>
+#include <vector>
 
 namespace sorvane::platform {
 
@@ -41,7 +47,84 @@ bool FnmatchNoCase(const std::string& mask, const std::string& name) {
   return fnmatch(EscapeForFnmatch(mask).c_str(), name.c_str(), FNM_CASEFOLD) == 0;
 }
 
+// An open folder, closed when it goes.
+class TFolderHandle {
+ public:
+  explicit TFolderHandle(int fd) : fd_(fd) {}
+  ~TFolderHandle() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TFolderHandle(const TFolderHandle&) = delete;
+  TFolderHandle& operator=(const TFolderHandle&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Opens the folder `name` inside the open folder `parent`; fails on anything else, a link included.
+int OpenFolderAt(int parent, const std::string& name) {
+  return openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool DeleteEntriesAt(int folder);
+
+// Removes one entry of an open folder by its name there. Another account may swap the entry for a
+// link at any moment: a link is only ever unlinked itself, and a folder is entered only through
+// a handle that refused to open a link.
+bool DeleteEntryAt(int folder, const std::string& name) {
+  struct stat st {};
+  if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) {
+    if (unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) return true;
+    if (errno != EISDIR) return false;
+  }
+  const TFolderHandle sub(OpenFolderAt(folder, name));
+  if (sub.fd() < 0) {
+    // No longer a folder: whatever took its place is removed as itself.
+    return (errno == ELOOP || errno == ENOTDIR) && unlinkat(folder, name.c_str(), 0) == 0;
+  }
+  return DeleteEntriesAt(sub.fd()) && unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+// Deletes every entry of an open folder, listed once before anything is deleted; goes on past
+// entries that stay. True when all are gone.
+bool DeleteEntriesAt(int folder) {
+  const int listing = dup(folder);
+  if (listing < 0) return false;
+  DIR* dir = fdopendir(listing);
+  if (dir == nullptr) {
+    close(listing);
+    return false;
+  }
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  bool everythingDeleted = errno == 0;
+  closedir(dir);
+  for (const auto& name : names) everythingDeleted = DeleteEntryAt(folder, name) && everythingDeleted;
+  return everythingDeleted;
+}
+
 }  // namespace
+
+bool DeleteFolderTree(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const std::string parentPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const TFolderHandle parent(open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (parent.fd() < 0) return false;
+  bool emptied = false;
+  {
+    const TFolderHandle folder(OpenFolderAt(parent.fd(), name));
+    if (folder.fd() < 0) return false;
+    emptied = DeleteEntriesAt(folder.fd());
+  }
+  return emptied && unlinkat(parent.fd(), name.c_str(), AT_REMOVEDIR) == 0;
+}
 
 bool ReadEntryFacts(const std::string& path, bool followLinks, TEntryFacts& facts) {
   struct stat st {};
@@ -70,15 +153,6 @@ bool MatchesMask(const std::string& mask, const std::string& name) {
 
 bool SeekFile(std::FILE* file, std::uint64_t offset) {
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-}
-
-bool ClearReadOnly(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return false;
-  if (S_ISLNK(st.st_mode)) return true;  // a link has no permissions of its own; never touch its target
-  const mode_t needed = S_ISDIR(st.st_mode) ? S_IRWXU : S_IWUSR;
-  if ((st.st_mode & needed) == needed) return true;
-  return chmod(path.c_str(), (st.st_mode | needed) & 07777) == 0;
 }
 
 bool OpenFolderToAllAccounts(const std::string& path) {

@@ -9,17 +9,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
 #include "support/PlatformFiles.h"
+#include "tests/OtherAccount.h"
 #include "tests/support/FileTestKit.h"
 
 namespace sorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CanPlayOtherAccount;
+using testing::TOtherAccountLoop;
 using testing::TScratchFolder;
 
 // Runs a test's relative paths inside a folder, and goes back afterwards.
@@ -153,12 +158,11 @@ TEST(CreateFolderPath, CreatesFromTheOutermostMissingFolderInward) {
 TEST(DeleteFolder, RemovesReadOnlyHiddenAndNestedEntriesButNeverFollowsLinks) {
   TScratchFolder scratch;
   const std::string folder = scratch / "work";
-  fs::create_directories(folder + "/sub/locked");
+  fs::create_directories(folder + "/sub/nested");
   WriteText(folder + "/readonly.frm", "r");
   fs::permissions(folder + "/readonly.frm", fs::perms::owner_read);
   WriteText(folder + "/.hidden", "h");
-  WriteText(folder + "/sub/locked/inner.MYD", "i");
-  fs::permissions(folder + "/sub/locked", fs::perms::owner_read | fs::perms::owner_exec);
+  WriteText(folder + "/sub/nested/inner.MYD", "i");
   fs::create_directory(scratch / "outside");
   WriteText(scratch / "outside/keep", "k");
   fs::permissions(scratch / "outside/keep", fs::perms::owner_read);
@@ -193,6 +197,64 @@ TEST(DeleteFolder, GoesOnPastAFileItCannotDeleteAndKeepsTheFolder) {
   std::vector<std::string> left;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"held.MYD"});
+}
+
+// Another account owns a folder that a root run deletes (a working folder it planted) and flips
+// its entries with links to a root-only folder and file while the deletion runs.
+TEST(DeleteFolder, NeverFollowsALinkSwappedInDuringTheDeletionNorChangesAMode) {
+  if (!CanPlayOtherAccount()) GTEST_SKIP() << "playing another account takes root";
+  TScratchFolder scratch;
+  const std::string secret = scratch / "secret";
+  fs::create_directory(secret);
+  fs::permissions(secret, fs::perms::owner_all, fs::perm_options::replace);
+  for (int i = 0; i < 20; ++i) {
+    WriteText(secret + "/s" + std::to_string(i), "keep");
+    fs::permissions(secret + "/s" + std::to_string(i), fs::perms::owner_read | fs::perms::owner_write);
+  }
+  const auto secretState = [&] {
+    std::vector<std::string> state;
+    for (const auto& entry : fs::directory_iterator(secret))
+      state.push_back(entry.path().filename().string() + " " +
+                      std::to_string(static_cast<int>(entry.status().permissions())));
+    std::sort(state.begin(), state.end());
+    return state;
+  };
+  const auto before = secretState();
+
+  const std::string work = scratch / "work";
+  std::vector<std::string> entries, links, targets;
+  for (int i = 0; i < 16; ++i) {
+    const bool folder = i % 2 == 0;
+    entries.push_back(work + (folder ? "/d" : "/r") + std::to_string(i));
+    links.push_back(work + "/.l" + std::to_string(i));
+    targets.push_back(folder ? secret : secret + "/s0");
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (int round = 0; std::chrono::steady_clock::now() < deadline; ++round) {
+    fs::create_directory(work);
+    ASSERT_EQ(lchown(work.c_str(), testing::kOtherAccount, testing::kOtherGroup), 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i % 2 == 0) {
+        fs::create_directory(entries[i]);
+        WriteText(entries[i] + "/inner", "x");
+      } else {
+        WriteText(entries[i], "x");
+        fs::permissions(entries[i], fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                        fs::perm_options::replace);
+      }
+    }
+    {
+      TOtherAccountLoop swapper([&] {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+          symlink(targets[i].c_str(), links[i].c_str());
+          renameat2(AT_FDCWD, entries[i].c_str(), AT_FDCWD, links[i].c_str(), RENAME_EXCHANGE);
+        }
+      });
+      DeleteFolder(work);
+    }
+    ASSERT_EQ(secretState(), before) << "round " << round;
+    fs::remove_all(work);
+  }
 }
 
 TEST(ListMatchingFiles, AppendsTheBareNamesOfMatchingFilesOfThatFolderOnly) {
