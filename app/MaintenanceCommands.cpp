@@ -6,14 +6,13 @@
 #include "app/MachineIdentity.h"
 #include "app/MainForm.h"
 #include "app/QtText.h"
+#include "engine/WorkFolder.h"
 #include "support/FileUtils.h"
 
 namespace sorvane {
 
 namespace {
 
-// The server writes the backup files into this folder and the program packs them from it.
-constexpr char kWorkFolderName[] = "tempvideodata";
 
 const char kSharedFolderQuestion[] =
     "The remote SQL server need to access a shared folder. \r\n"

@@ -1,6 +1,7 @@
 // The data module TBkDataMod: the one server session and every maintenance operation of the program.
 #include "engine/BkData.h"
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "engine/ExportLayout.h"
 #include "engine/LocalDate.h"
 #include "engine/TableOutcome.h"
+#include "engine/WorkFolder.h"
 #include "sql/DatabaseError.h"
 #include "support/BackupArchive.h"
 #include "support/FileUtils.h"
@@ -20,7 +22,6 @@ namespace sorvane {
 
 namespace {
 
-constexpr char kWorkFolderName[] = "tempvideodata";
 constexpr std::int64_t kScriptSizeLimit = 65536;
 
 std::string WithTrailingSeparator(const std::string& folder) {
@@ -225,7 +226,7 @@ bool TBkDataMod::PrepareTargetFolder(const std::string& target, bool shareWithSe
         ui_.ShowMessage("Can not create " + target);
         return false;
       }
-      if (shareWithServer) ShareFolderWithServer(target);
+      if (shareWithServer && !OpenToServer(target)) return false;
     }
   } catch (const std::exception& failure) {
     ui_.ShowMessage(FailureText(failure));
@@ -356,58 +357,78 @@ bool TBkDataMod::ImportDB(const std::string& db, const std::string& source,
   return exportLayout_.RestoreDB(db, source, fileNames, keepPreviousDatabase_);
 }
 
-bool TBkDataMod::ClearWorkFolder(const std::string& workFolder) {
-  if (!AnythingAt(workFolder)) return true;
-  DeleteFolder(workFolder);
-  if (!AnythingAt(workFolder)) return true;
-  ui_.ShowMessage("The working folder " + workFolder +
-                  " is left from an earlier run and cannot be deleted, so nothing was done. Delete it by hand.");
+std::optional<TAccountId> TBkDataMod::ServerFileAccount() const {
+  unsigned port = 0;
+  const std::string& text = TheDatabase.Port();
+  if (std::from_chars(text.data(), text.data() + text.size(), port).ec != std::errc()) return std::nullopt;
+  const auto account = LocalServerAccount(port);
+  if (!account || *account == OwnAccount()) return std::nullopt;
+  return account;
+}
+
+bool TBkDataMod::ShareWithServer(const std::string& folder) const {
+  const auto account = ServerFileAccount();
+  return !account || ShareFolderWithAccount(folder, *account);
+}
+
+bool TBkDataMod::OpenToServer(const std::string& folder) {
+  if (ShareWithServer(folder)) return true;
+  const auto account = ServerFileAccount();
+  ui_.ShowMessage("The folder " + folder + " could not be opened to the database server's account (" +
+                  std::to_string(account.value_or(0)) + "), which writes and reads the backup files there itself.");
   return false;
 }
 
+std::optional<std::string> TBkDataMod::MakeWorkFolder(const std::string& named) {
+  std::string folder;
+  try {
+    folder = CreatePrivateFolder(named + "-");
+  } catch (const std::exception& failure) {
+    ui_.ShowMessage(FailureText(failure));
+    return std::nullopt;
+  }
+  // Where the server writes or reads the data files itself, it does so under its own account.
+  if (!ServerHandlesFiles() || OpenToServer(folder)) return folder;
+  DeleteFolder(folder);
+  return std::nullopt;
+}
+
 void TBkDataMod::RemoveWorkFolder(const std::string& workFolder) {
-  if (AnythingAt(workFolder) && !DeleteFolder(workFolder))
+  if (!DeleteFolder(workFolder))
     ui_.ShowMessage("The working folder " + workFolder + " could not be deleted. Delete it by hand.");
 }
 
 bool TBkDataMod::BackupDbToFile(const std::string& db, const std::string& archiveFile, const std::string& base) {
-  const std::string workFolder =
-      base.empty() ? SystemTempFolder() + kPathSeparator + kWorkFolderName : base + kWorkFolderName;
-  if (!ClearWorkFolder(workFolder)) return false;
-  if (!BackupDB(db, workFolder, false)) return false;
-
+  const auto workFolder =
+      MakeWorkFolder(base.empty() ? SystemTempFolder() + kPathSeparator + kWorkFolderName : base + kWorkFolderName);
+  if (!workFolder) return false;
   bool written = false;
-  {
+  if (BackupDB(db, *workFolder, false)) {
     THourglass hourglass(ui_);
     try {
-      PackBackupFolder(archiveFile, workFolder);
+      PackBackupFolder(archiveFile, *workFolder);
       written = true;
     } catch (const std::exception& failure) {
       ui_.ShowMessage(FailureText(failure, " while BackupDbToFile"));
     }
   }
-  RemoveWorkFolder(workFolder);
+  RemoveWorkFolder(*workFolder);
   return written;
 }
 
 bool TBkDataMod::RestoreDbFromFile(const std::string& db, const std::string& archiveFile,
-                                   const std::string& workFolder) {
+                                   const std::string& workFolderName) {
+  const auto workFolder = MakeWorkFolder(workFolderName);
+  if (!workFolder) return false;
   bool restored = false;
   std::vector<std::string> fileNames;
   std::vector<std::string> skipped;
-  if (!ClearWorkFolder(workFolder)) return false;
-  try {
-    // Where the server reads the extracted data files, it does so under its own account.
-    if (CreateFolderPath(workFolder) && ServerHandlesFiles()) ShareFolderWithServer(workFolder);
-  } catch (const std::exception&) {
-    // The extraction below reports a working folder that is not there.
-  }
   {
     THourglass hourglass(ui_);
     try {
-      skipped = UnpackBackupArchive(archiveFile, workFolder);
+      skipped = UnpackBackupArchive(archiveFile, *workFolder);
       restored = true;
-      fileNames = TableFilesIn(workFolder);
+      fileNames = TableFilesIn(*workFolder);
     } catch (const std::exception& failure) {
       ui_.ShowMessage(FailureText(failure, " while expanding tables."));
     }
@@ -418,8 +439,8 @@ bool TBkDataMod::RestoreDbFromFile(const std::string& db, const std::string& arc
                     " could not be extracted from it. The database " + db + " was left as it was.");
     restored = false;
   }
-  if (restored) restored = RestoreDB(db, workFolder, fileNames);
-  RemoveWorkFolder(workFolder);
+  if (restored) restored = RestoreDB(db, *workFolder, fileNames);
+  RemoveWorkFolder(*workFolder);
   return restored;
 }
 

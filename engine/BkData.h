@@ -14,6 +14,7 @@
 #include "sql/DbMonitor.h"
 #include "sql/DbQuery.h"
 #include "sql/DbTransact.h"
+#include "support/FileUtils.h"
 
 namespace sorvane {
 
@@ -60,6 +61,9 @@ class TBkDataMod {
   // Maintenance; each shows its own failures and answers false (or nothing).
   bool BackupDB(const std::string& db, const std::string& folder, bool dated);
   bool RestoreDB(const std::string& db, const std::string& folder, const std::vector<std::string>& fileNames);
+  // The working folder of a single-file run is its own: a new private folder whose name begins
+  // with `base` followed by the fixed word (the temporary folder's when `base` is empty), or with
+  // `workFolder`, and ends uniquely; it is deleted when the run ends.
   bool BackupDbToFile(const std::string& db, const std::string& archiveFile, const std::string& base);
   bool RestoreDbFromFile(const std::string& db, const std::string& archiveFile, const std::string& workFolder);
   void RepairDB(const std::string& db);
@@ -97,9 +101,16 @@ class TBkDataMod {
   // every statement ran and no table failed.
   bool RunReportedBatch(const std::vector<std::string>& lines, const std::string& suffix,
                         TFailureForm form = TFailureForm::KindAndSuffix);
-  // Clears a working folder left from an earlier run; false, after a message, when anything stays
-  // there: a folder that cannot be deleted, or a link that another account may have planted.
-  bool ClearWorkFolder(const std::string& workFolder);
+  // The account of a server on this machine that reads and writes the backup files itself, where
+  // it is not this program's own.
+  std::optional<TAccountId> ServerFileAccount() const;
+  // Opens a folder the program made to that account alone; true when it is so (or there is no
+  // such account). OpenToServer says so when it cannot.
+  bool ShareWithServer(const std::string& folder) const;
+  bool OpenToServer(const std::string& folder);
+  // A new working folder of this run alone, its name `named` and a unique ending; nothing after a
+  // message when it cannot be made.
+  std::optional<std::string> MakeWorkFolder(const std::string& named);
   // Deletes the working folder after use, saying so when it stays.
   void RemoveWorkFolder(const std::string& workFolder);
   // The server's version once connected; nothing, after a message, when it cannot be reached.
@@ -130,7 +141,7 @@ class TBkDataMod {
   std::string connectFailure_;
   std::string dataFiles_;
   IMonitorPane* monitorMemo_ = nullptr;
-  TExportLayout exportLayout_{DbTransact1, ui_};
+  TExportLayout exportLayout_{DbTransact1, ui_, [this](const std::string& folder) { return ShareWithServer(folder); }};
   bool keepPreviousDatabase_ = true;
 };
 

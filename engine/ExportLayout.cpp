@@ -357,8 +357,10 @@ bool TExportLayout::RestoreDB(const std::string& db, const std::string& source,
       // The copy is taken in the backup's own layout, and its own way.
       copyFolder = PreviousDatabaseFolder(source, db);
       try {
-        if (!CreateFolderPath(copyFolder)) throw Failure("EFileUtilsError", "Unable to create directory " + copyFolder);
-        if (dataFilesBy_ == TDataFilesBy::Server) ShareFolderWithServer(copyFolder);
+        // Made new and private: a folder of that name that appeared meanwhile is never adopted.
+        CreateNewPrivateFolder(RemoveTrailingSeparator(copyFolder));
+        if (dataFilesBy_ == TDataFilesBy::Server && !shareWithServer_(copyFolder))
+          throw Failure("EFileUtilsError", "Unable to open " + copyFolder + " to the server's account");
         const TDbResult listed = transact_.ExecExact("SHOW FULL TABLES FROM " + QuoteName(db));
         std::vector<std::pair<std::string, std::string>> tables;
         for (const auto& row : listed.rows) tables.emplace_back(row.at(0), row.at(1));

@@ -1,6 +1,7 @@
 // Stateless file and folder operations on native paths.
 #include "support/FileUtils.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -97,7 +98,29 @@ bool CreateFolderPath(const std::string& path) {
   return CreateFolderPath(parent) && MakeFolder(folder);
 }
 
-bool ShareFolderWithServer(const std::string& path) { return platform::OpenFolderToAllAccounts(path); }
+std::string CreatePrivateFolder(const std::string& prefix) {
+  std::string folder = platform::MakeUniqueFolder(prefix);
+  if (folder.empty()) {
+    throw EOSError("Unable to create a folder beginning with " + prefix + ": " + std::generic_category().message(errno));
+  }
+  return folder;
+}
+
+void CreateNewPrivateFolder(const std::string& path) {
+  if (!platform::MakeNewFolder(path)) {
+    const int error = errno;
+    throw EOSError(error == EEXIST ? "The folder " + path + " exists already"
+                                   : "Unable to create directory " + path + ": " + std::generic_category().message(error));
+  }
+}
+
+TAccountId OwnAccount() { return platform::OwnAccount(); }
+
+std::optional<TAccountId> LocalServerAccount(unsigned port) { return platform::AccountListeningOn(port); }
+
+bool ShareFolderWithAccount(const std::string& path, TAccountId account) {
+  return platform::OpenFolderToAccount(path, account);
+}
 
 bool DeleteFolder(const std::string& path) { return platform::DeleteFolderTree(RemoveTrailingSeparator(path)); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -27,6 +28,7 @@ class EFileUtilsError : public Failure {
 class EOSError : public Failure {
  public:
   explicit EOSError(const std::error_code& error);
+  explicit EOSError(const std::string& message) : Failure("EOSError", message) {}
 };
 
 // The text without its last character when that is a path separator; otherwise unchanged.
@@ -48,9 +50,25 @@ std::int64_t FileSizeOf(const std::string& name);
 // empty text, or a relative name whose outermost folder does not exist).
 bool CreateFolderPath(const std::string& path);
 
-// Makes a folder that the program created writable for a database server on this machine, which
-// writes backup files into it under its own account; true when it is so.
-bool ShareFolderWithServer(const std::string& path);
+// Creates a new folder open to its owner alone, named `prefix` followed by six characters that
+// make it unique, so that no other account can have made it first nor reach into it; its path.
+// Raises EOSError naming the place when it cannot.
+std::string CreatePrivateFolder(const std::string& prefix);
+
+// Creates the folder `path` open to its owner alone; it must not exist yet, not even as a link.
+// Raises EOSError naming the folder when it exists or cannot be made.
+void CreateNewPrivateFolder(const std::string& path);
+
+// A local account, as the system numbers it.
+using TAccountId = std::uint32_t;
+TAccountId OwnAccount();
+
+// The account of a database server on this machine that listens on `port`, where one does.
+std::optional<TAccountId> LocalServerAccount(unsigned port);
+
+// Opens a private folder the program made to one other account (a database server's, which
+// writes and reads backup files there itself) and to nobody else; true when it is so.
+bool ShareFolderWithAccount(const std::string& path, TAccountId account);
 
 // Deletes the folder with everything in it; true when it is gone. Goes on past entries that
 // cannot be deleted and keeps the folder when anything stayed. Symbolic links are removed,

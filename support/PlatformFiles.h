@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace sorvane::platform {
@@ -50,9 +51,26 @@ bool MatchesMask(const std::string& mask, const std::string& name);
 // Moves an open file's position to a 64-bit offset; true on success.
 bool SeekFile(std::FILE* file, std::uint64_t offset);
 
-// Lets every local account create and read files in a folder (but remove only its own), so
-// that a server running under its own account can write into it; true when it is so.
-bool OpenFolderToAllAccounts(const std::string& path);
+// A local account, as the system numbers it.
+using TAccountId = std::uint32_t;
+
+// The account this program runs as.
+TAccountId OwnAccount();
+
+// Creates a new folder whose name is `prefix` followed by six characters chosen to make it
+// unique, open to its owner alone (mode 0700); its path, or the empty text with errno set.
+std::string MakeUniqueFolder(const std::string& prefix);
+
+// Creates the folder `path`, which must not exist yet, open to its owner alone; false with errno set.
+bool MakeNewFolder(const std::string& path);
+
+// Lets one other account (a database server's) create and read files in a folder of ours, and
+// read and write what is created there, without opening it to anyone else: an ACL entry for
+// that account on the folder and, as default, for what is created in it. True when it is so.
+bool OpenFolderToAccount(const std::string& path, TAccountId account);
+
+// The account of the process listening on a TCP port of this machine, where one does.
+std::optional<TAccountId> AccountListeningOn(unsigned port);
 
 // The "version made by" host of the zip entries written here, and how attributes travel in
 // an entry's external attributes.

@@ -4,11 +4,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace sorvane::platform {
@@ -155,8 +158,59 @@ bool SeekFile(std::FILE* file, std::uint64_t offset) {
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
-bool OpenFolderToAllAccounts(const std::string& path) {
-  return chmod(path.c_str(), S_ISVTX | S_IRWXU | S_IRWXG | S_IRWXO) == 0;
+TAccountId OwnAccount() { return geteuid(); }
+
+std::string MakeUniqueFolder(const std::string& prefix) {
+  std::string path = prefix + "XXXXXX";
+  return mkdtemp(path.data()) != nullptr ? path : std::string();
+}
+
+bool MakeNewFolder(const std::string& path) {
+  // mkdir leaves out what the umask forbids; what it allows beyond the owner is taken back.
+  if (mkdir(path.c_str(), S_IRWXU) != 0) return false;
+  const TFolderHandle folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return folder.fd() >= 0 && fchmod(folder.fd(), S_IRWXU) == 0;
+}
+
+bool OpenFolderToAccount(const std::string& path, TAccountId account) {
+  const std::string server = "u:" + std::to_string(account) + ":rwx,";
+  const std::string owner = "u:" + std::to_string(OwnAccount()) + ":rwx,";
+  // What the server creates stays readable for this program, which packs it; nobody else gets in.
+  const std::string access = "u::rwx,g::---,o::---," + server + "m::rwx";
+  const std::string inherited = "u::rwx,g::---,o::---," + server + owner + "m::rwx";
+  const TFolderHandle folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder.fd() < 0) return false;
+  const auto set = [&](const std::string& text, acl_type_t type) {
+    acl_t acl = acl_from_text(text.c_str());
+    if (acl == nullptr) return false;
+    // A folder's default ACL can only be set by name; the handle makes sure it is the same folder.
+    const std::string byHandle = "/proc/self/fd/" + std::to_string(folder.fd());
+    const bool done = type == ACL_TYPE_ACCESS ? acl_set_fd(folder.fd(), acl) == 0
+                                              : acl_set_file(byHandle.c_str(), type, acl) == 0;
+    acl_free(acl);
+    return done;
+  };
+  return set(access, ACL_TYPE_ACCESS) && set(inherited, ACL_TYPE_DEFAULT);
+}
+
+std::optional<TAccountId> AccountListeningOn(unsigned port) {
+  constexpr unsigned kListening = 0x0A;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream lines(table);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues, timer, retransmits;
+      TAccountId account = 0;
+      if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> account)) continue;
+      const auto colon = local.rfind(':');
+      if (colon == std::string::npos) continue;
+      if (std::stoul(state, nullptr, 16) == kListening && std::stoul(local.substr(colon + 1), nullptr, 16) == port)
+        return account;
+    }
+  }
+  return std::nullopt;
 }
 
 std::uint8_t ZipHostSystem() { return ZIP_OPSYS_UNIX; }

@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -255,6 +258,83 @@ TEST(DeleteFolder, NeverFollowsALinkSwappedInDuringTheDeletionNorChangesAMode) {
     ASSERT_EQ(secretState(), before) << "round " << round;
     fs::remove_all(work);
   }
+}
+
+TEST(CreatePrivateFolder, MakesANewOwnerOnlyFolderOfAUniqueNameWhateverTheUmask) {
+  TScratchFolder scratch;
+  const mode_t earlier = umask(0);
+  const std::string first = CreatePrivateFolder(scratch / "tempvideodata-");
+  const std::string second = CreatePrivateFolder(scratch / "tempvideodata-");
+  umask(earlier);
+  EXPECT_NE(first, second);
+  for (const auto& folder : {first, second}) {
+    EXPECT_EQ(folder.rfind(scratch / "tempvideodata-", 0), 0u) << folder;
+    EXPECT_EQ(folder.size(), (scratch / "tempvideodata-").size() + 6) << folder;
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+  }
+  try {
+    CreatePrivateFolder(scratch / "missing/tempvideodata-");
+    ADD_FAILURE() << "made a folder in a missing one";
+  } catch (const EOSError& failure) {
+    EXPECT_EQ(failure.Message(), "Unable to create a folder beginning with " + scratch / "missing/tempvideodata-" +
+                                     ": No such file or directory");
+  }
+}
+
+TEST(CreateNewPrivateFolder, RefusesWhatIsThereAlreadyEvenALinkAndNamesIt) {
+  TScratchFolder scratch;
+  fs::create_directory(scratch / "target");
+  fs::create_directory(scratch / "there");
+  fs::create_directory_symlink(scratch / "target", scratch / "link");
+  const auto targetMode = fs::status(scratch / "target").permissions();
+  const mode_t earlier = umask(0);
+  CreateNewPrivateFolder(scratch / "new");
+  umask(earlier);
+  EXPECT_EQ(fs::status(scratch / "new").permissions(), fs::perms::owner_all);
+  for (const char* name : {"there", "link"}) {
+    try {
+      CreateNewPrivateFolder(scratch / name);
+      ADD_FAILURE() << name << " was adopted";
+    } catch (const EOSError& failure) {
+      EXPECT_EQ(failure.Message(), "The folder " + scratch / name + " exists already");
+    }
+  }
+  EXPECT_EQ(fs::status(scratch / "target").permissions(), targetMode);
+}
+
+// The server's account may write into a folder opened to it and read what the program puts
+// there; what the server writes stays readable for the program; any other account stays out.
+TEST(ShareFolderWithAccount, OpensAPrivateFolderToThatAccountAlone) {
+  if (!CanPlayOtherAccount()) GTEST_SKIP() << "playing another account takes root";
+  TScratchFolder scratch;
+  const std::string folder = CreatePrivateFolder(scratch / "work-");
+  ASSERT_TRUE(ShareFolderWithAccount(folder, testing::kOtherAccount));
+  const mode_t earlier = umask(077);
+  WriteText(folder + "/ours.txt", "extracted");
+  umask(earlier);
+  EXPECT_TRUE(testing::RunAsOtherAccount("cat " + folder + "/ours.txt >/dev/null && echo rows > " + folder +
+                                         "/theirs.txt"));
+  EXPECT_EQ(ReadText(folder + "/theirs.txt"), "rows\n");
+  const std::string third = "setpriv --reuid=65533 --regid=65533 --clear-groups ";
+  EXPECT_NE(std::system((third + "ls " + folder + " >/dev/null 2>&1").c_str()), 0);
+  EXPECT_NE(std::system((third + "cat " + folder + "/theirs.txt >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::others_all, fs::perms::none);
+}
+
+TEST(LocalServerAccount, IsTheAccountListeningOnThePort) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const unsigned port = ntohs(address.sin_port);
+  EXPECT_EQ(LocalServerAccount(port), std::optional<TAccountId>(OwnAccount()));
+  close(listener);
+  EXPECT_EQ(LocalServerAccount(port), std::nullopt);
 }
 
 TEST(ListMatchingFiles, AppendsTheBareNamesOfMatchingFilesOfThatFolderOnly) {
