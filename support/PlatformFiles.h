@@ -61,6 +61,10 @@ TAccountId OwnAccount();
 // unique, open to its owner alone (mode 0700); its path, or the empty text with errno set.
 std::string MakeUniqueFolder(const std::string& prefix);
 
+// Creates a new, empty file whose name is `prefix` followed by six characters chosen to make it
+// unique, open to its owner alone; its path, or the empty text with errno set.
+std::string MakeUniqueFile(const std::string& prefix);
+
 // Creates the folder `path`, which must not exist yet, open to its owner alone; false with errno set.
 bool MakeNewFolder(const std::string& path);
 

@@ -165,6 +165,14 @@ std::string MakeUniqueFolder(const std::string& prefix) {
   return mkdtemp(path.data()) != nullptr ? path : std::string();
 }
 
+std::string MakeUniqueFile(const std::string& prefix) {
+  std::string path = prefix + "XXXXXX";
+  const int file = mkostemp(path.data(), O_CLOEXEC);
+  if (file < 0) return {};
+  close(file);
+  return path;
+}
+
 bool MakeNewFolder(const std::string& path) {
   // mkdir leaves out what the umask forbids; what it allows beyond the owner is taken back.
   if (mkdir(path.c_str(), S_IRWXU) != 0) return false;

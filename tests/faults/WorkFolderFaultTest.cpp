@@ -1,5 +1,5 @@
 // The working folders of single-file runs: one that cannot be deleted is reported and stops
-// nothing; another account can neither block them nor reach into them; the server reaches them.
+// nothing; the server reaches them under any umask.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -9,7 +9,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/OtherAccount.h"
 #include "tests/faults/FaultFixture.h"
 #include "tests/faults/SmallDisk.h"
 
@@ -62,35 +61,6 @@ TEST_F(WorkFolderFaults, WorkingFolderThatCannotBeDeletedIsReportedAndDoesNotSto
   EXPECT_THAT(ui_.messages, IsEmpty());
   EXPECT_EQ(Checksums(), original_);
   EXPECT_TRUE(fs::exists(pinned_));
-}
-
-// Another account pre-creates the working folder's name, and tries to look into and plant files in
-// the working folder while the server writes or reads it: it neither stops the runs nor gets in.
-TEST_F(WorkFolderFaults, AnotherAccountNeitherBlocksNorReachesTheWorkingFolder) {
-  if (!CanPlayOtherAccount()) GTEST_SKIP() << "playing another account takes root";
-  fs::permissions(scratch_.Path(), fs::perms::all);
-  for (const char* planted : {"tempvideodata", "tempvideodatatempvideodata"})
-    ASSERT_TRUE(RunAsOtherAccount("mkdir -m 700 " + Base() + planted));
-  std::vector<std::string> reached;
-  const auto tryToReach = [&] {
-    const std::string work = RunningWorkFolder();
-    ASSERT_FALSE(work.empty());
-    EXPECT_EQ(fs::status(work).permissions() & fs::perms::others_all, fs::perms::none);
-    if (RunAsOtherAccount("ls " + work + " >/dev/null 2>&1")) reached.push_back("listed " + work);
-    if (RunAsOtherAccount("echo x > " + work + "/zz.frm 2>/dev/null")) reached.push_back("planted in " + work);
-    if (RunAsOtherAccount("cat " + work + "/parent.txt >/dev/null 2>&1")) reached.push_back("read " + work);
-  };
-  const std::string archive = scratch_ / "shop.zip";
-  trigger_.Arm("COMMIT", tryToReach);
-  ASSERT_TRUE(engine_.BackupDbToFile(db_, archive, Base())) << ::testing::PrintToString(MessageTexts());
-  ChangeEveryTable();
-  trigger_.Arm("DROP DATABASE", tryToReach);
-  ASSERT_TRUE(engine_.RestoreDbFromFile(db_, archive, WorkFolder())) << ::testing::PrintToString(MessageTexts());
-  EXPECT_TRUE(trigger_.Fired());
-  EXPECT_THAT(reached, IsEmpty());
-  EXPECT_THAT(ui_.messages, IsEmpty());
-  EXPECT_EQ(Checksums(), original_);
-  EXPECT_TRUE(RunningWorkFolder().empty());
 }
 
 // Under a umask that keeps new folders to their owner, the server must still reach the files that

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -188,47 +189,40 @@ TEST_F(BackupArchive, JoinsTheChunksOfLargeFilesIntoOneStreamAndStoresWhatDoesNo
   EXPECT_LT(byName["mixed.MYD"].compressedSize, mixed.size() / 2);
 }
 
-TEST_F(BackupArchive, ExtendingTwiceOnOneDayAddsOnlyNewNamesAndCopiesEntriesUnchanged) {
+// A second backup on one day names the same archive: it holds that backup's files alone, never
+// the first one's. Whatever had the name (an archive, any other file, a link another account
+// planted) is replaced, never followed; the archive is its owner's alone.
+TEST_F(BackupArchive, PackingAgainReplacesWhateverHadTheArchivesName) {
   WriteText(work_ + "/t1.frm", TextRows(5000, 10));
   WriteText(work_ + "/t1.MYD", TextRows(50000, 11));
   PackBackupFolder(archive_, work_);
-  const auto first = ReadWithPython(archive_, work_);
-  const std::string firstT1 = EntryBytes(archive_, ByName(first)["t1.frm"]);
 
+  fs::remove(work_ + "/t1.MYD");
   WriteText(work_ + "/t1.frm", TextRows(5000, 12));
-  WriteText(work_ + "/T1.myd", "same name but for case");
-  WriteText(work_ + "/t2.frm", TextRows(4000, 13));
-  PackBackupFolder(archive_, work_);
-  fs::remove(work_ + "/T1.myd");
-  WriteText(work_ + "/t3.frm", RandomBytes(70000, 14));
-  PackBackupFolder(archive_, work_);
-
-  ExpectInfoZipAccepts(archive_);
-  const auto last = ReadWithPython(archive_, work_);
-  const auto names = Names(last);
-  ASSERT_EQ(names.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2), Names(first));
-  EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()), (std::vector<std::string>{"t2.frm", "t3.frm"}));
-  EXPECT_EQ(EntryBytes(archive_, ByName(last)["t1.frm"]), firstT1);
-  EXPECT_FALSE(ByName(last)["t1.frm"].same);  // the first run's copy stays
-  EXPECT_EQ(ByName(last)["t3.frm"].method, 0);
-  EXPECT_TRUE(ByName(last)["t3.frm"].same);
-}
-
-TEST_F(BackupArchive, CaseBlindNamesKeepOutOnlyFilesTheArchiveHeldBefore) {
+  WriteText(work_ + "/t2.frm", RandomBytes(70000, 14));
   // Two tables whose names differ only in case are two files here: both are packed.
   WriteText(work_ + "/dup.frm", "one");
   WriteText(work_ + "/DUP.FRM", "two");
-  PackBackupFolder(archive_, work_);
-  auto names = Names(ReadWithPython(archive_, work_));
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"DUP.FRM", "dup.frm"}));
-  // Extending the archive, a name it holds in any case keeps the new file out.
-  std::filesystem::remove(work_ + "/dup.frm");
-  std::filesystem::remove(work_ + "/DUP.FRM");
-  WriteText(work_ + "/Dup.Frm", "three");
-  PackBackupFolder(archive_, work_);
-  EXPECT_EQ(Names(ReadWithPython(archive_, work_)).size(), 2u);
+  WriteText(scratch_ / "target", "not to be touched");
+  const std::string linked = scratch_ / "linked.zip";
+  fs::create_symlink(scratch_ / "target", linked);
+  WriteText(scratch_ / "planted.zip", "not a zip archive at all");
+  for (const std::string& archive : {archive_, linked, scratch_ / "planted.zip"}) {
+    const mode_t earlier = umask(0);
+    PackBackupFolder(archive, work_);
+    umask(earlier);
+    ExpectInfoZipAccepts(archive);
+    const auto entries = ReadWithPython(archive, work_);
+    auto names = Names(entries);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DUP.FRM", "dup.frm", "t1.frm", "t2.frm"})) << archive;
+    for (const auto& e : entries) EXPECT_TRUE(e.same) << archive << " " << e.name;
+    EXPECT_FALSE(fs::is_symlink(archive));
+    EXPECT_EQ(fs::status(archive).permissions(), fs::perms::owner_read | fs::perms::owner_write) << archive;
+  }
+  EXPECT_EQ(ReadText(scratch_ / "target"), "not to be touched");
+  EXPECT_EQ(FolderNames(scratch_.Path()), (std::vector<std::string>{"backup.zip", "linked.zip", "out", "planted.zip",
+                                                                  "read_zip.py", "target", "work"}));
 }
 
 TEST_F(BackupArchive, AnEmptyFolderGivesAnEmptyArchive) {
@@ -236,19 +230,6 @@ TEST_F(BackupArchive, AnEmptyFolderGivesAnEmptyArchive) {
   EXPECT_TRUE(ReadWithPython(archive_, work_).empty());
   UnpackBackupArchive(archive_, out_);
   EXPECT_TRUE(FolderNames(out_).empty());
-}
-
-TEST_F(BackupArchive, FailsWithoutTouchingAFileThatIsNotAnArchive) {
-  WriteText(work_ + "/t1.frm", "x");
-  WriteText(archive_, "not a zip archive at all");
-  try {
-    PackBackupFolder(archive_, work_);
-    ADD_FAILURE() << "packed into a file that is not an archive";
-  } catch (const EArchiveError& failure) {
-    EXPECT_EQ(failure.Kind(), "EArchiveError");
-    EXPECT_EQ(failure.Message(), "Unable to open archive " + archive_ + ": Not a zip archive");
-  }
-  EXPECT_EQ(ReadText(archive_), "not a zip archive at all");
 }
 
 TEST_F(BackupArchive, AMissingFolderOrArchiveFails) {

@@ -1,0 +1,77 @@
+// Another local account against the program run by root: it cannot block the runs, reach into
+// their folders, or have a backup keep its planted or stale files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/LocalDate.h"
+#include "tests/OtherAccount.h"
+#include "tests/TestFiles.h"
+#include "tests/faults/FaultFixture.h"
+
+namespace sorvane::testing {
+namespace {
+
+using ::testing::IsEmpty;
+namespace fs = std::filesystem;
+
+class OtherAccount : public EngineUnderFaults {
+ protected:
+  void SetUp() override {
+    if (!CanPlayOtherAccount()) GTEST_SKIP() << "playing another account takes root";
+    EngineUnderFaults::SetUp();
+    fs::permissions(scratch_.Path(), fs::perms::all);
+  }
+};
+
+// Another account pre-creates the working folder's name, and tries to look into and plant files in
+// the working folder while the server writes or reads it: it neither stops the runs nor gets in.
+TEST_F(OtherAccount, NeitherBlocksNorReachesTheWorkingFolder) {
+  for (const char* planted : {"tempvideodata", "tempvideodatatempvideodata"})
+    ASSERT_TRUE(RunAsOtherAccount("mkdir -m 700 " + Base() + planted));
+  std::vector<std::string> reached;
+  const auto tryToReach = [&] {
+    const std::string work = RunningWorkFolder();
+    ASSERT_FALSE(work.empty());
+    EXPECT_EQ(fs::status(work).permissions() & fs::perms::others_all, fs::perms::none);
+    if (RunAsOtherAccount("ls " + work + " >/dev/null 2>&1")) reached.push_back("listed " + work);
+    if (RunAsOtherAccount("echo x > " + work + "/zz.frm 2>/dev/null")) reached.push_back("planted in " + work);
+    if (RunAsOtherAccount("cat " + work + "/parent.txt >/dev/null 2>&1")) reached.push_back("read " + work);
+  };
+  const std::string archive = scratch_ / "shop.zip";
+  trigger_.Arm("COMMIT", tryToReach);
+  ASSERT_TRUE(engine_.BackupDbToFile(db_, archive, Base())) << ::testing::PrintToString(MessageTexts());
+  ChangeEveryTable();
+  trigger_.Arm("DROP DATABASE", tryToReach);
+  ASSERT_TRUE(engine_.RestoreDbFromFile(db_, archive, WorkFolder())) << ::testing::PrintToString(MessageTexts());
+  EXPECT_TRUE(trigger_.Fired());
+  EXPECT_THAT(reached, IsEmpty());
+  EXPECT_THAT(ui_.messages, IsEmpty());
+  EXPECT_EQ(Checksums(), original_);
+  EXPECT_TRUE(RunningWorkFolder().empty());
+}
+
+// The unattended run backs up twice on one day into the same archive name, which another
+// account first planted as a link to a root-only file: the file stays, and the archive holds the
+// second run's rows.
+TEST_F(OtherAccount, ASecondBackupOnOneDayHoldsThatDaysDataAndAPlantedLinkIsReplaced) {
+  const std::string archive = Base() + db_ + TodayYymmdd() + ".zip";
+  WriteText(scratch_ / "secret", "root only");
+  fs::permissions(scratch_ / "secret", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  ASSERT_TRUE(RunAsOtherAccount("ln -s " + scratch_ / "secret" + " " + archive));
+  engine_.SetDbName(db_);
+  engine_.SetSavePath(scratch_.Path());
+  ASSERT_TRUE(engine_.AutoBackupDbToFile()) << ::testing::PrintToString(MessageTexts());
+  EXPECT_EQ(FileBytes(scratch_ / "secret"), "root only");
+  EXPECT_FALSE(fs::is_symlink(archive));
+
+  ChangeEveryTable();
+  const auto changed = Checksums();
+  ASSERT_TRUE(engine_.AutoBackupDbToFile());
+  Admin("DROP DATABASE " + db_);
+  ASSERT_TRUE(engine_.RestoreDbFromFile(db_, archive, WorkFolder())) << ::testing::PrintToString(MessageTexts());
+  EXPECT_EQ(Checksums(), changed);
+  EXPECT_THAT(ui_.messages, IsEmpty());
+}
+
+}  // namespace
+}  // namespace sorvane::testing
