@@ -69,8 +69,9 @@ std::string MakeUniqueFile(const std::string& prefix);
 bool MakeNewFolder(const std::string& path);
 
 // Lets one other account (a database server's) create and read files in a folder of ours, and
-// read and write what is created there, without opening it to anyone else: an ACL entry for
-// that account on the folder and, as default, for what is created in it. True when it is so.
+// read and write what is created there, without opening the folder to anyone else: an ACL entry
+// for that account on the folder and, as default, for what is created in it (which is readable
+// for all, as a server demands of the files it reads, behind the closed folder). True when it is so.
 bool OpenFolderToAccount(const std::string& path, TAccountId account);
 
 // The account of the process listening on a TCP port of this machine, where one does.
@@ -81,7 +82,12 @@ std::optional<TAccountId> AccountListeningOn(unsigned port);
 std::uint8_t ZipHostSystem();
 std::uint32_t ExternalAttributes(const TEntryFacts& facts);
 
-// Gives an extracted file the permissions an entry's external attributes describe.
+// The bytes an unprivileged writer may still put into the folder's file system; nothing when
+// the system cannot tell.
+std::optional<std::uint64_t> FreeSpace(const std::string& folder);
+
+// Takes write permission away from an extracted file whose entry was read-only; every other
+// permission stays as the user's own file-creation mask gave it.
 bool ApplyExternalAttributes(const std::string& path, std::uint8_t hostSystem, std::uint32_t external);
 
 // True when an entry's external attributes describe a symbolic link.

@@ -6,6 +6,7 @@
 #include <fnmatch.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -183,9 +184,11 @@ bool MakeNewFolder(const std::string& path) {
 bool OpenFolderToAccount(const std::string& path, TAccountId account) {
   const std::string server = "u:" + std::to_string(account) + ":rwx,";
   const std::string owner = "u:" + std::to_string(OwnAccount()) + ":rwx,";
-  // What the server creates stays readable for this program, which packs it; nobody else gets in.
+  // What the server creates stays readable for this program, which packs it. A server reads
+  // only files that are readable for all (LOAD DATA INFILE, LOAD_FILE), so what is created in the
+  // folder is, and the folder itself keeps everyone else out.
   const std::string access = "u::rwx,g::---,o::---," + server + "m::rwx";
-  const std::string inherited = "u::rwx,g::---,o::---," + server + owner + "m::rwx";
+  const std::string inherited = "u::rwx,g::---,o::r-x," + server + owner + "m::rwx";
   const TFolderHandle folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (folder.fd() < 0) return false;
   const auto set = [&](const std::string& text, acl_type_t type) {
@@ -221,6 +224,12 @@ std::optional<TAccountId> AccountListeningOn(unsigned port) {
   return std::nullopt;
 }
 
+std::optional<std::uint64_t> FreeSpace(const std::string& folder) {
+  struct statvfs fs {};
+  if (statvfs(folder.c_str(), &fs) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+}
+
 std::uint8_t ZipHostSystem() { return ZIP_OPSYS_UNIX; }
 
 std::uint32_t ExternalAttributes(const TEntryFacts& facts) {
@@ -229,8 +238,8 @@ std::uint32_t ExternalAttributes(const TEntryFacts& facts) {
 
 bool ApplyExternalAttributes(const std::string& path, std::uint8_t hostSystem, std::uint32_t external) {
   const mode_t unixMode = hostSystem == ZIP_OPSYS_UNIX ? (external >> 16) & 0777 : 0;
-  if (unixMode != 0) return chmod(path.c_str(), unixMode) == 0;
-  if ((external & kAttrReadOnly) == 0) return true;
+  const bool readOnly = unixMode != 0 ? (unixMode & S_IWUSR) == 0 : (external & kAttrReadOnly) != 0;
+  if (!readOnly) return true;
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && chmod(path.c_str(), st.st_mode & 07555) == 0;
 }

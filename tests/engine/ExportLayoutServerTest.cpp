@@ -101,7 +101,7 @@ TEST_P(ExportLayout, SingleFileBackupAndRestore) {
   const std::string archive = scratch_ / "backup.zip";
   ASSERT_TRUE(engine_.BackupDbToFile(db_, archive, "")) << ui_.messages.at(0).text;
   Admin("DROP DATABASE " + db_);
-  ASSERT_TRUE(engine_.RestoreDbFromFile(db_, archive, scratch_ / "work"));
+  ASSERT_TRUE(engine_.RestoreDbFromFile(db_, archive, scratch_ / "work")) << ui_.messages.at(0).text;
   EXPECT_THAT(ui_.messages, IsEmpty());
   EXPECT_FALSE(fs::exists(scratch_ / "work"));
   ExpectRestoredAsBackedUp();
