@@ -114,6 +114,12 @@ void CreateNewPrivateFolder(const std::string& path) {
   }
 }
 
+TFileHandle CreateUniqueFile(const std::string& prefix, std::string& path) {
+  return TFileHandle(platform::OpenUniqueFile(prefix, path));
+}
+
+bool SetFileMode(std::FILE* file, unsigned mode) { return platform::SetOpenFileMode(file, mode); }
+
 TAccountId OwnAccount() { return platform::OwnAccount(); }
 
 std::optional<TAccountId> LocalServerAccount(unsigned port) { return platform::AccountListeningOn(port); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/Failure.h"
+#include "support/FileHandle.h"
 
 namespace sorvane {
 
@@ -58,6 +59,14 @@ std::string CreatePrivateFolder(const std::string& prefix);
 // Creates the folder `path` open to its owner alone; it must not exist yet, not even as a link.
 // Raises EOSError naming the folder when it exists or cannot be made.
 void CreateNewPrivateFolder(const std::string& path);
+
+// Creates a new file named `prefix` followed by six characters that make it unique, open to its
+// owner alone, and opens it for writing (never through a link another account put there); its
+// path goes to `path`. Nothing, with errno set, when it cannot.
+TFileHandle CreateUniqueFile(const std::string& prefix, std::string& path);
+
+// Gives an open file the permission bits `mode` (as chmod takes them); true when it has them.
+bool SetFileMode(std::FILE* file, unsigned mode);
 
 // A local account, as the system numbers it.
 using TAccountId = std::uint32_t;

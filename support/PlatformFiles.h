@@ -65,6 +65,12 @@ std::string MakeUniqueFolder(const std::string& prefix);
 // unique, open to its owner alone; its path, or the empty text with errno set.
 std::string MakeUniqueFile(const std::string& prefix);
 
+// The same, left open for writing; nothing with errno set.
+std::FILE* OpenUniqueFile(const std::string& prefix, std::string& path);
+
+// Gives an open file the permission bits `mode` (as chmod takes them); true when it has them.
+bool SetOpenFileMode(std::FILE* file, unsigned mode);
+
 // Creates the folder `path`, which must not exist yet, open to its owner alone; false with errno set.
 bool MakeNewFolder(const std::string& path);
 

@@ -167,12 +167,28 @@ std::string MakeUniqueFolder(const std::string& prefix) {
 }
 
 std::string MakeUniqueFile(const std::string& prefix) {
-  std::string path = prefix + "XXXXXX";
-  const int file = mkostemp(path.data(), O_CLOEXEC);
-  if (file < 0) return {};
-  close(file);
+  std::string path;
+  std::FILE* file = OpenUniqueFile(prefix, path);
+  if (file == nullptr) return {};
+  std::fclose(file);
   return path;
 }
+
+std::FILE* OpenUniqueFile(const std::string& prefix, std::string& path) {
+  path = prefix + "XXXXXX";
+  const int fd = mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    unlink(path.c_str());
+    errno = error;
+  }
+  return file;
+}
+
+bool SetOpenFileMode(std::FILE* file, unsigned mode) { return fchmod(fileno(file), static_cast<mode_t>(mode)) == 0; }
 
 bool MakeNewFolder(const std::string& path) {
   // mkdir leaves out what the umask forbids; what it allows beyond the owner is taken back.
