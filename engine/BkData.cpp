@@ -219,15 +219,23 @@ bool TBkDataMod::ServerHandlesFiles() {
   return DbTransact1.ServerVersion() < kFirstServerWithoutTableFiles;
 }
 
-bool TBkDataMod::PrepareTargetFolder(const std::string& target, bool shareWithServer) {
+bool TBkDataMod::PrepareTargetFolder(const std::string& db, const std::string& folder, const std::string& target,
+                                     bool dated, bool shareWithServer) {
   try {
-    if (!FolderExists(target)) {
-      if (!CreateFolderPath(target)) {
-        ui_.ShowMessage("Can not create " + target);
-        return false;
-      }
-      if (shareWithServer && !OpenToServer(target)) return false;
+    // A dated folder is made new by this backup, never adopted: what lies there already may be
+    // another account's, with links in place of the files.
+    const std::string parent = dated ? WithTrailingSeparator(folder) : target;
+    const bool created = !FolderExists(parent);
+    if (created && !CreateFolderPath(parent)) {
+      ui_.ShowMessage("Can not create " + parent);
+      return false;
     }
+    if (dated && AnythingAt(target)) {
+      ui_.ShowMessage("The backup folder " + target + " exists already, so no backup of " + db + " was made.");
+      return false;
+    }
+    if (dated) CreateNewPrivateFolder(target);
+    if ((dated || created) && shareWithServer && !OpenToServer(target)) return false;
   } catch (const std::exception& failure) {
     ui_.ShowMessage(FailureText(failure));
     return false;
@@ -252,7 +260,7 @@ bool TBkDataMod::BackupDB(const std::string& db, const std::string& folder, bool
     ui_.ShowMessage(*refusal);
     return false;
   }
-  if (!PrepareTargetFolder(target, true)) return false;
+  if (!PrepareTargetFolder(db, folder, target, dated, true)) return false;
 
   try {
     OpenQuery("SHOW TABLES FROM " + db);
@@ -296,7 +304,7 @@ bool TBkDataMod::ExportDB(const std::string& db, const std::string& folder, bool
     ui_.ShowMessage(*refusal);
     return false;
   }
-  if (!PrepareTargetFolder(target, *way == TDataFilesBy::Server)) return false;
+  if (!PrepareTargetFolder(db, folder, target, dated, *way == TDataFilesBy::Server)) return false;
   DbQuery1.SetSql("");
   exportLayout_.SetDataFilesBy(*way);
   return exportLayout_.BackupDB(db, WithTrailingSeparator(target));

@@ -115,9 +115,11 @@ class TBkDataMod {
   void RemoveWorkFolder(const std::string& workFolder);
   // The server's version once connected; nothing, after a message, when it cannot be reached.
   std::optional<unsigned long> ConnectedServerVersion(const std::string& suffix);
-  // Creates a backup's target folder when missing, open to the server; false after a message.
-  // shareWithServer: the server writes the backup's files there under its own account.
-  bool PrepareTargetFolder(const std::string& target, bool shareWithServer);
+  // Makes a backup's target folder: a dated one new and private (one that exists is refused), an
+  // undated one when missing. shareWithServer: each it makes is opened to the server's account,
+  // which writes the backup's files there itself. False after a message.
+  bool PrepareTargetFolder(const std::string& db, const std::string& folder, const std::string& target, bool dated,
+                           bool shareWithServer);
   // The way of the data files that the setting names, or nothing after a message.
   std::optional<TDataFilesBy> DataFilesWay();
   // True when the server writes and reads a backup's files itself, in folders it shares with the

@@ -1,6 +1,8 @@
 // Backup and restore of servers from version 5.5 on: the export layout's operations.
 #include "engine/ExportLayout.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include "engine/BatchConventions.h"
 #include "engine/SqlNames.h"
 #include "sql/DatabaseError.h"
+#include "support/FileHandle.h"
 #include "support/FileUtils.h"
 
 namespace sorvane {
@@ -31,11 +34,14 @@ std::optional<std::string> ReadFile(const std::string& path) {
   return text.str();
 }
 
+// Writes a new file: one already there, or a link of its name, is never written through.
 void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw Failure("EFCreateError", "Cannot write file \"" + path + "\"");
+  TFileHandle out = OpenFile(path, "wbx");
+  if (!out) {
+    throw Failure("EFCreateError", "Cannot create file \"" + path + "\": " + std::generic_category().message(errno));
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
+  if (std::fclose(out.release()) != 0 || !written) throw Failure("EFCreateError", "Cannot write file \"" + path + "\"");
 }
 
 bool IsReadableFile(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }

@@ -154,10 +154,12 @@ TEST_P(ExportLayout, SecondBackupIntoTheSameFolderIsRefusedAndKeepsTheFirst) {
   const std::string folder = scratch_ / (db_ + TodayYymmdd());
   const std::string firstDefinition = ReadText(folder + "/parent.sql");
   Admin("ALTER TABLE " + db_ + ".parent ADD COLUMN extra INT");
+  ui_.monitorLines.clear();
   EXPECT_FALSE(engine_.BackupDB(db_, scratch_.Path(), true));
   ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_THAT(ui_.messages[0].text, HasSubstr(ByServer() ? "already exists" : "File exists"));
-  EXPECT_THAT(ui_.messages[0].text, EndsWith(" while BackupDB"));
+  EXPECT_EQ(ui_.messages[0].text,
+            "The backup folder " + folder + " exists already, so no backup of " + db_ + " was made.");
+  EXPECT_THAT(ui_.monitorLines, Not(Contains("BEGIN")));
   EXPECT_EQ(ReadText(folder + "/parent.sql"), firstDefinition);
   ExpectNothingLocked();
   engine_.RunSql("SELECT 1");

@@ -73,5 +73,33 @@ TEST_F(OtherAccount, ASecondBackupOnOneDayHoldsThatDaysDataAndAPlantedLinkIsRepl
   EXPECT_THAT(ui_.messages, IsEmpty());
 }
 
+// Another account pre-creates today's backup folder, its definition file a link to a root-only
+// file: the backup refuses the folder, naming it, before anything is sent. Made by the backup
+// itself, the folder and its files are out of that account's reach.
+TEST_F(OtherAccount, APreCreatedDatedFolderIsRefusedAndAMadeOneIsPrivate) {
+  const std::string folder = Base() + db_ + TodayYymmdd();
+  WriteText(scratch_ / "secret", "root only");
+  fs::permissions(scratch_ / "secret", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  ASSERT_TRUE(RunAsOtherAccount("mkdir -m 777 " + folder + " && ln -s " + scratch_ / "secret" + " " + folder +
+                                "/parent.sql"));
+  ui_.monitorLines.clear();
+  EXPECT_FALSE(engine_.BackupDB(db_, scratch_.Path(), true));
+  EXPECT_THAT(MessageTexts(), ::testing::ElementsAre("message: The backup folder " + folder +
+                                                     " exists already, so no backup of " + db_ + " was made."));
+  EXPECT_THAT(ui_.monitorLines, IsEmpty());
+  EXPECT_EQ(FileBytes(scratch_ / "secret"), "root only");
+
+  fs::remove_all(folder);
+  ui_.messages.clear();
+  ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), true)) << ::testing::PrintToString(MessageTexts());
+  // The group bits show the mask of the ACL entry that opens the folder to the server's account.
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::others_all, fs::perms::none);
+  for (const char* file : {"parent.sql", "parent.txt"}) {
+    EXPECT_TRUE(fs::exists(folder + "/" + file)) << file;
+    EXPECT_FALSE(RunAsOtherAccount("cat " + folder + "/" + file + " >/dev/null 2>&1")) << file;
+  }
+  EXPECT_FALSE(RunAsOtherAccount("ls " + folder + " >/dev/null 2>&1"));
+}
+
 }  // namespace
 }  // namespace sorvane::testing
