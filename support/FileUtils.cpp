@@ -122,6 +122,12 @@ bool SetFileMode(std::FILE* file, unsigned mode) { return platform::SetOpenFileM
 
 TAccountId OwnAccount() { return platform::OwnAccount(); }
 
+std::optional<TFileFacts> FileFactsOf(const std::string& path) {
+  platform::TEntryFacts facts;
+  if (!platform::ReadEntryFacts(path, false, facts)) return std::nullopt;
+  return TFileFacts{facts.isFile, facts.size, facts.owner};
+}
+
 std::optional<TAccountId> LocalServerAccount(unsigned port) { return platform::AccountListeningOn(port); }
 
 bool ShareFolderWithAccount(const std::string& path, TAccountId account) {

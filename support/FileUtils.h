@@ -72,6 +72,15 @@ bool SetFileMode(std::FILE* file, unsigned mode);
 using TAccountId = std::uint32_t;
 TAccountId OwnAccount();
 
+// What a check of a backup needs to know of one entry, a link not followed.
+struct TFileFacts {
+  bool isPlainFile = false;
+  std::uint64_t size = 0;
+  TAccountId owner = 0;
+};
+// Nothing when there is no entry of that name.
+std::optional<TFileFacts> FileFactsOf(const std::string& path);
+
 // The account of a database server on this machine that listens on `port`, where one does.
 std::optional<TAccountId> LocalServerAccount(unsigned port);
 

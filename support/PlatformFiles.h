@@ -27,6 +27,7 @@ struct TEntryFacts {
   std::uint64_t size = 0;
   std::time_t lastWrite = 0;
   std::uint32_t unixMode = 0;  // type and permission bits, as zip entries made on Unix carry them
+  std::uint32_t owner = 0;     // the owning account
 };
 
 // Reads the facts of `path`; a symbolic link itself is described unless `followLinks`.

@@ -140,6 +140,7 @@ bool ReadEntryFacts(const std::string& path, bool followLinks, TEntryFacts& fact
   facts.size = static_cast<std::uint64_t>(st.st_size);
   facts.lastWrite = st.st_mtime;
   facts.unixMode = st.st_mode;
+  facts.owner = st.st_uid;
   return true;
 }
 
