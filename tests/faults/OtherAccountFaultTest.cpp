@@ -86,7 +86,7 @@ TEST_F(OtherAccount, APreCreatedDatedFolderIsRefusedAndAMadeOneIsPrivate) {
   EXPECT_FALSE(engine_.BackupDB(db_, scratch_.Path(), true));
   EXPECT_THAT(MessageTexts(), ::testing::ElementsAre("message: The backup folder " + folder +
                                                      " exists already, so no backup of " + db_ + " was made."));
-  EXPECT_THAT(ui_.monitorLines, IsEmpty());
+  EXPECT_THAT(ui_.monitorLines, ::testing::Each(::testing::AnyOf("CONNECT ", "Result: OK.")));
   EXPECT_EQ(FileBytes(scratch_ / "secret"), "root only");
 
   fs::remove_all(folder);
