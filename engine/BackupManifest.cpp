@@ -84,7 +84,7 @@ std::optional<std::string> ManifestMismatch(const std::string& folder, const std
     const auto facts = FileFactsOf(path);
     if (!facts) return "The file " + path + " that the backup's manifest lists is missing";
     if (!facts->isPlainFile) return "The file " + path + " is not a plain file, as the backup wrote it";
-    if (std::find(owners.begin(), owners.end(), facts->owner) == owners.end())
+    if (!owners.empty() && std::find(owners.begin(), owners.end(), facts->owner) == owners.end())
       return "The file " + path + " belongs to another account (" + std::to_string(facts->owner) + ")";
     if (facts->size != e.size) {
       return "The file " + path + " holds " + std::to_string(facts->size) + " bytes where the backup wrote " +

@@ -40,7 +40,8 @@ std::string ManifestText(const std::vector<TManifestEntry>& entries);
 std::vector<TManifestEntry> ReadManifest(std::string_view text, const std::string& path);
 
 // Why the folder's files are not those the manifest lists: one missing, not a plain file, owned by
-// an account not among `owners`, or of another size or digest; nothing when every file is as listed.
+// an account not among `owners` (any, when it is empty), or of another size or digest; nothing
+// when every file is as listed.
 std::optional<std::string> ManifestMismatch(const std::string& folder, const std::vector<TManifestEntry>& entries,
                                             const std::vector<TAccountId>& owners);
 

@@ -1,7 +1,9 @@
 // The data module TBkDataMod: the one server session and every maintenance operation of the program.
 #include "engine/BkData.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +11,7 @@
 
 #include "engine/BackupFileNames.h"
 #include "engine/BackupFolder.h"
+#include "engine/BackupManifest.h"
 #include "engine/BatchConventions.h"
 #include "engine/ExportLayout.h"
 #include "engine/LocalDate.h"
@@ -16,6 +19,7 @@
 #include "engine/WorkFolder.h"
 #include "sql/DatabaseError.h"
 #include "support/BackupArchive.h"
+#include "support/FileHandle.h"
 #include "support/FileUtils.h"
 
 namespace sorvane {
@@ -285,7 +289,63 @@ bool TBkDataMod::BackupDB(const std::string& db, const std::string& folder, bool
   return RunReportedBatch({"BEGIN;", "USE " + db + ";", "LOCK TABLES " + LockText(tables, "READ") + ";",
                            "FLUSH TABLES;", "BACKUP TABLE " + CommaJoin(tables) + " TO '" + sqlTarget + "';",
                            "UNLOCK TABLES;", "COMMIT;"},
-                          " while BackupDB");
+                          " while BackupDB") &&
+         WriteManifest(target);
+}
+
+bool TBkDataMod::WriteManifest(const std::string& folder) {
+  const std::string path = WithTrailingSeparator(folder) + kManifestName;
+  try {
+    std::vector<std::string> names;
+    ListMatchingFiles(WithTrailingSeparator(folder) + "*", names);
+    std::erase(names, std::string(kManifestName));
+    const std::string text = ManifestText(DescribeFiles(folder, names));
+    TFileHandle out = OpenFile(path, "wbx");
+    const bool written = out && std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
+    if (std::fclose(out.release()) != 0 || !written) throw EManifestProblem("Unable to write " + path);
+  } catch (const std::exception& failure) {
+    ui_.ShowMessage("The backup's manifest " + path + " could not be written (" + failure.what() +
+                    "), so the backup cannot be restored as it is.");
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<std::string>> TBkDataMod::TableFilesToRestore(const std::string& db,
+                                                                         const std::string& source,
+                                                                         const std::vector<std::string>& fileNames) {
+  const std::string path = source + kManifestName;
+  if (!FileFactsOf(path)) {
+    ui_.ShowMessage("The backup in " + source + " has no manifest, as backups made before it had none, so its files "
+                    "cannot be verified.");
+    return fileNames;
+  }
+  // The list of tables comes from the manifest: a file that lies in the folder but is not listed
+  // there was not written by the backup.
+  std::optional<std::string> problem;
+  std::vector<std::string> tables;
+  try {
+    const auto entries = ReadManifest(ReadWholeFile(path), path);
+    // A file another account owns could still be changed by it after the check. The server's
+    // account owns the data files it wrote; where it cannot be told (no server listening here),
+    // the digests alone decide.
+    std::vector<TAccountId> owners;
+    if (const auto server = ListeningServerAccount()) owners = {OwnAccount(), *server};
+    problem = ManifestMismatch(source, entries, owners);
+    std::vector<std::string> listed;
+    for (const auto& e : entries) listed.push_back(e.name);
+    // In the order the caller gave them, where it named them; a name the manifest lacks is left out.
+    const auto backedUp = TableFilesAmong(listed);
+    for (const auto& name : fileNames)
+      if (std::find(backedUp.begin(), backedUp.end(), name) != backedUp.end()) tables.push_back(name);
+    for (const auto& name : backedUp)
+      if (std::find(tables.begin(), tables.end(), name) == tables.end()) tables.push_back(name);
+  } catch (const std::exception& failure) {
+    problem = failure.what();
+  }
+  if (!problem) return tables;
+  ui_.ShowMessage(*problem + ". The database " + db + " was left as it was.");
+  return std::nullopt;
 }
 
 bool TBkDataMod::ExportDB(const std::string& db, const std::string& folder, bool dated) {
@@ -307,7 +367,7 @@ bool TBkDataMod::ExportDB(const std::string& db, const std::string& folder, bool
   if (!PrepareTargetFolder(db, folder, target, dated, *way == TDataFilesBy::Server)) return false;
   DbQuery1.SetSql("");
   exportLayout_.SetDataFilesBy(*way);
-  return exportLayout_.BackupDB(db, WithTrailingSeparator(target));
+  return exportLayout_.BackupDB(db, WithTrailingSeparator(target)) && WriteManifest(target);
 }
 
 bool TBkDataMod::AutoBackupDB() {
@@ -318,7 +378,7 @@ bool TBkDataMod::AutoBackupDB() {
 }
 
 bool TBkDataMod::RestoreDB(const std::string& db, const std::string& folder,
-                           const std::vector<std::string>& fileNames) {
+                           const std::vector<std::string>& givenFileNames) {
   if (folder.size() < 2) return false;
   const std::string source = WithTrailingSeparator(folder);
   if (!FolderExists(source)) return false;
@@ -327,13 +387,22 @@ bool TBkDataMod::RestoreDB(const std::string& db, const std::string& folder,
     ui_.ShowMessage(*refusal);
     return false;
   }
+  if (givenFileNames.empty() && !FileFactsOf(source + kManifestName)) {
+    ui_.ShowMessage("There is no table file in " + source + " to restore the database " + db +
+                    " from. The database was left as it was.");
+    return false;
+  }
+  // Connected first: the server's account, which may own the data files, is known from then on.
+  const auto version = ConnectedServerVersion(" while RestoreDB");
+  if (!version) return false;
+  const auto verified = TableFilesToRestore(db, source, givenFileNames);
+  if (!verified) return false;
+  const std::vector<std::string>& fileNames = *verified;
   if (fileNames.empty()) {
     ui_.ShowMessage("There is no table file in " + source + " to restore the database " + db +
                     " from. The database was left as it was.");
     return false;
   }
-  const auto version = ConnectedServerVersion(" while RestoreDB");
-  if (!version) return false;
   if (*version >= kFirstServerWithoutTableFiles) return ImportDB(db, source, fileNames);
 
   std::vector<std::string> tables;
@@ -365,11 +434,15 @@ bool TBkDataMod::ImportDB(const std::string& db, const std::string& source,
   return exportLayout_.RestoreDB(db, source, fileNames, keepPreviousDatabase_);
 }
 
-std::optional<TAccountId> TBkDataMod::ServerFileAccount() const {
+std::optional<TAccountId> TBkDataMod::ListeningServerAccount() const {
   unsigned port = 0;
   const std::string& text = TheDatabase.Port();
   if (std::from_chars(text.data(), text.data() + text.size(), port).ec != std::errc()) return std::nullopt;
-  const auto account = LocalServerAccount(port);
+  return LocalServerAccount(port);
+}
+
+std::optional<TAccountId> TBkDataMod::ServerFileAccount() const {
+  const auto account = ListeningServerAccount();
   if (!account || *account == OwnAccount()) return std::nullopt;
   return account;
 }

@@ -104,6 +104,8 @@ class TBkDataMod {
   // The account of a server on this machine that reads and writes the backup files itself, where
   // it is not this program's own.
   std::optional<TAccountId> ServerFileAccount() const;
+  // The account listening on the server's port on this machine, where one does.
+  std::optional<TAccountId> ListeningServerAccount() const;
   // Opens a folder the program made to that account alone; true when it is so (or there is no
   // such account). OpenToServer says so when it cannot.
   bool ShareWithServer(const std::string& folder) const;
@@ -115,6 +117,14 @@ class TBkDataMod {
   void RemoveWorkFolder(const std::string& workFolder);
   // The server's version once connected; nothing, after a message, when it cannot be reached.
   std::optional<unsigned long> ConnectedServerVersion(const std::string& suffix);
+  // Writes the manifest of a backup just made into its folder: every file with its size and
+  // digest. False after a message when it cannot.
+  bool WriteManifest(const std::string& folder);
+  // The table files a restore takes from source: those its manifest lists, once every listed file
+  // is as the backup wrote it; the given names, after a warning, for a backup without a manifest.
+  // Nothing, after a message, when a file is not as listed.
+  std::optional<std::vector<std::string>> TableFilesToRestore(const std::string& db, const std::string& source,
+                                                              const std::vector<std::string>& fileNames);
   // Makes a backup's target folder: a dated one new and private (one that exists is refused), an
   // undated one when missing. shareWithServer: each it makes is opened to the server's account,
   // which writes the backup's files there itself. False after a message.

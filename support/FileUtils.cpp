@@ -136,6 +136,8 @@ bool ShareFolderWithAccount(const std::string& path, TAccountId account) {
 
 bool DeleteFolder(const std::string& path) { return platform::DeleteFolderTree(RemoveTrailingSeparator(path)); }
 
+bool MatchesMask(const std::string& mask, const std::string& name) { return platform::MatchesMask(mask, name); }
+
 bool ListMatchingFiles(const std::string& pattern, std::vector<std::string>& names) {
   constexpr std::uint8_t kListed =
       platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;

@@ -94,6 +94,10 @@ bool ShareFolderWithAccount(const std::string& path, TAccountId account);
 // changed, so a read-only folder's entries stay unless the account may delete them anyway.
 bool DeleteFolder(const std::string& path);
 
+// True when a file name matches a mask of "*" and "?", without regard to case, as the system's
+// own search matches it ("*.*" matches a name without a dot too).
+bool MatchesMask(const std::string& mask, const std::string& name);
+
 // Appends to `names` the bare names of the files of one folder that match the mask in
 // `pattern` (folder, separator, mask), without regard to case; folders and links are never
 // listed and sub-folders never entered. Always true.

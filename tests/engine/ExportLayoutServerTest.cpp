@@ -122,7 +122,7 @@ TEST_P(ExportLayout, MissingDataFileIsRefusedBeforeAnythingIsSent) {
   ui_.monitorLines.clear();
   EXPECT_FALSE(engine_.RestoreDB(db_, scratch_.Path(), TableFilesIn(scratch_.Path())));
   ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_THAT(ui_.messages[0].text, HasSubstr("crash.txt is missing"));
+  EXPECT_THAT(ui_.messages[0].text, HasSubstr("crash.txt that the backup's manifest lists is missing"));
   EXPECT_THAT(ui_.monitorLines, Not(Contains("BEGIN")));
   EXPECT_EQ(Checksums(), checksums_);
 }
@@ -187,6 +187,7 @@ TEST_P(ExportLayout, DataFileWithADuplicateKeyIsRefused) {
   ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), false));
   for (const char* engine : {"InnoDB", "MyISAM", "Aria"})
     std::ofstream(scratch_ / ("coded_" + std::string(engine) + ".txt"), std::ios::app) << "3\ta\n";
+  SealBackupAsItIs(scratch_.Path());
   const struct {
     std::vector<std::string> tables;
     std::string damaged;

@@ -136,10 +136,11 @@ TEST_F(TableFileBackup, NamesThatWouldChangeAStatementAreRefusedBeforeSending) {
   EXPECT_FALSE(engine.BackupDB("shop", scratch.Path(), true));
   EXPECT_FALSE(engine.RestoreDB("shop", scratch.Path(), {"it's.frm"}));
   EXPECT_THAT(server.received, ElementsAre("SHOW TABLES FROM shop"));
-  ASSERT_EQ(ui.messages.size(), 3u);
+  ASSERT_EQ(ui.messages.size(), 4u);
   EXPECT_THAT(ui.messages[0].text, ::testing::HasSubstr("\"shop;drop\""));
   EXPECT_THAT(ui.messages[1].text, ::testing::HasSubstr("x`; DROP DATABASE shop; #"));
-  EXPECT_THAT(ui.messages[2].text, ::testing::HasSubstr("\"it's\""));
+  EXPECT_THAT(ui.messages[2].text, ::testing::HasSubstr("has no manifest"));
+  EXPECT_THAT(ui.messages[3].text, ::testing::HasSubstr("\"it's\""));
 }
 
 TEST_F(TableFileBackup, RestoreDropsCreatesAndRestoresTheListedTables) {
@@ -158,6 +159,9 @@ TEST_F(TableFileBackup, RestoreCutsTenCharactersFromTheFirstDot) {
   for (const char* name : {"ORDERS.FRM", "my.table.frm", "plain"}) std::ofstream(scratch / name) << "x";
   EXPECT_FALSE(engine.RestoreDB("shop", scratch.Path(), {"ORDERS.FRM", "my.table.frm", "plain"}));
   EXPECT_EQ(server.received[4], "RESTORE TABLE ORDERS,my,plain FROM '" + scratch.Path() + "/'");
+  // A folder made by hand, as a backup of an earlier version, restores after a one-line warning.
+  EXPECT_EQ(ui.messages.at(0).text, "The backup in " + scratch.Path() + "/ has no manifest, as backups made before "
+                                    "it had none, so its files cannot be verified.");
 }
 
 TEST_F(TableFileBackup, RestoreWithNothingToRestoreLeavesTheDatabaseAlone) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/BackupFolder.h"
 #include "engine/LocalDate.h"
 #include "tests/OtherAccount.h"
 #include "tests/TestFiles.h"
@@ -99,6 +100,34 @@ TEST_F(OtherAccount, APreCreatedDatedFolderIsRefusedAndAMadeOneIsPrivate) {
     EXPECT_FALSE(RunAsOtherAccount("cat " + folder + "/" + file + " >/dev/null 2>&1")) << file;
   }
   EXPECT_FALSE(RunAsOtherAccount("ls " + folder + " >/dev/null 2>&1"));
+}
+
+// A finished backup folder that someone opened to every account (as instructions once asked):
+// another account plants a table file of each layout, one of them copying the server's accounts.
+// The restore takes its tables from the backup's manifest and never looks at them; a file of the
+// backup that was changed is refused, naming it, before anything is dropped.
+TEST_F(OtherAccount, PlantedFilesDoNotDecideWhatARestoreDoes) {
+  const std::string folder = Base() + db_ + TodayYymmdd();
+  ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), true)) << ::testing::PrintToString(MessageTexts());
+  fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+  ASSERT_TRUE(RunAsOtherAccount("touch " + folder + "/zz.frm && echo \"CREATE TABLE \\`zz\\` SELECT * FROM "
+                                "mysql.global_priv;\" > " + folder + "/zz.sql"));
+  ChangeEveryTable();
+  ASSERT_TRUE(engine_.RestoreDB(db_, folder, TableFilesIn(folder))) << ::testing::PrintToString(MessageTexts());
+  EXPECT_THAT(ui_.messages, IsEmpty());
+  EXPECT_EQ(Checksums(), original_);
+  EXPECT_THAT(AdminRows("SHOW TABLES FROM " + db_ + " LIKE 'zz'"), IsEmpty());
+
+  ChangeEveryTable();
+  const auto changed = Checksums();
+  std::ofstream(folder + "/plain.txt", std::ios::app) << "-7\tplanted\n";
+  ui_.monitorLines.clear();
+  EXPECT_FALSE(engine_.RestoreDB(db_, folder, TableFilesIn(folder)));
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_THAT(ui_.messages[0].text, ::testing::StartsWith("The file " + folder + "/plain.txt holds "));
+  EXPECT_THAT(ui_.messages[0].text, ::testing::EndsWith(". The database " + db_ + " was left as it was."));
+  EXPECT_THAT(ui_.monitorLines, ::testing::Not(::testing::Contains(::testing::StartsWith("DROP"))));
+  EXPECT_EQ(Checksums(), changed);
 }
 
 }  // namespace
