@@ -66,8 +66,6 @@ class TCorvelFm : public QMainWindow {
   void DisconnectServer();
   void LoadSettings();
   void BackupChecked();
-  // A single-file backup into the archive the save dialog named.
-  void BackupIntoArchive(const std::string& db, const std::string& archive, const std::string& workFolder);
   void RestoreSelected();
   void RepairChecked();
   void OptimizeChecked();

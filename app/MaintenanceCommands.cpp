@@ -1,19 +1,17 @@
 // The window's side of Backup, Restore, Repair and Optimize over the checked databases.
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "app/MachineIdentity.h"
 #include "app/MainForm.h"
 #include "app/QtText.h"
+#include "engine/WorkFolder.h"
 #include "support/FileUtils.h"
 
 namespace sorvane {
 
 namespace {
 
-// The server writes the backup files into this folder and the program packs them from it.
-constexpr char kWorkFolderName[] = "tempvideodata";
 
 const char kSharedFolderQuestion[] =
     "The remote SQL server need to access a shared folder. \r\n"
@@ -59,24 +57,9 @@ void TCorvelFm::BackupChecked() {
   for (const std::string& db : CheckedDatabases()) {
     SaveDialog1.SetTitle("Save " + db);
     if (!SaveDialog1.Execute(dialogs_)) continue;
-    BackupIntoArchive(db, SaveDialog1.FileName(), workFolder);
+    // The save dialog asked before replacing a file; the new archive takes its place only once complete.
+    BkDataMod.BackupDbToFile(db, SaveDialog1.FileName(), workFolder);
   }
-}
-
-void TCorvelFm::BackupIntoArchive(const std::string& db, const std::string& archive, const std::string& workFolder) {
-  std::error_code error;
-  if (!std::filesystem::exists(archive, error)) {
-    BkDataMod.BackupDbToFile(db, archive, workFolder);
-    return;
-  }
-  // The save dialog asked before replacing the file, so the new backup replaces it rather than
-  // being merged into it; it is written beside it and takes its place only once complete, so a
-  // failed backup keeps the earlier archive.
-  const std::string fresh = archive + ".new";
-  std::filesystem::remove(fresh, error);
-  if (BkDataMod.BackupDbToFile(db, fresh, workFolder)) std::filesystem::rename(fresh, archive, error);
-  if (error) dialogs_.ShowMessage("The backup of " + db + " could not replace " + archive + ": " + error.message());
-  std::filesystem::remove(fresh, error);
 }
 
 void TCorvelFm::RestoreSelected() {

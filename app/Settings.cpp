@@ -40,6 +40,8 @@ TSettings ReadSettings(const std::string& path, const std::string& defaultSavePa
 
 void WriteSettings(const std::string& path, const TSavedSettings& settings) {
   TSettingsFile file(path);
+  // The stored password is only obscured: whoever can read the file can read the password.
+  if (!settings.password.empty()) file.KeepToOwner();
   file.WriteString(kGeneral, "host", settings.host);
   file.WriteString(kGeneral, "login", settings.login);
   file.WriteString(kGeneral, "savepath", settings.savePath);

@@ -41,7 +41,8 @@ struct TSavedSettings {
 TSettings ReadSettings(const std::string& path, const std::string& defaultSavePath);
 
 // Writes key by key into section "General"; a key that cannot be written raises
-// "Unable to write to " and the path, and the keys before it stay written.
+// "Unable to write to " and the path, and the keys before it stay written. Writing a password
+// makes the file readable and writable by its owner alone, whatever its mode was.
 void WriteSettings(const std::string& path, const TSavedSettings& settings);
 
 }  // namespace sorvane

@@ -5,6 +5,7 @@
 #include <SimpleIni.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "support/Failure.h"
+#include "support/FileUtils.h"
 
 namespace sorvane {
 
@@ -51,19 +53,36 @@ std::string WithoutTrailerSection(std::string text, const std::string& trailerSe
   return text;
 }
 
-// Writes the text into the file at `path`, its permissions made `mode` before any text is in it.
-// Gives 0 when the file is written, otherwise the system's error number: that of opening it when
-// it could not even be opened (and nothing was created), -1 when a later step failed.
-int WriteFileWithPermissions(const std::filesystem::path& path, const std::string& text, std::filesystem::perms mode) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+// Writes the text into a new file of a unique name beside `file`, made here and never through a
+// link another account put there, with the permission bits `mode`, and renames it over `file`
+// once whole. Gives 0 when done, otherwise the system's error number: that of creating the new
+// file when it could not even be made, -1 when a later step failed (and the new file is gone).
+int ReplaceFile(const std::filesystem::path& file, const std::string& text, std::filesystem::perms mode) {
+  std::string part;
+  TFileHandle out = CreateUniqueFile(file.string() + ".part-", part);
   if (!out) return errno != 0 ? errno : EIO;
+  bool written = SetFileMode(out.get(), static_cast<unsigned>(mode)) &&
+                 std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
+  written = std::fclose(out.release()) == 0 && written;
+  std::error_code error;
+  if (written) std::filesystem::rename(part, file, error);
+  if (written && !error) return 0;
+  std::filesystem::remove(part, error);
+  return -1;
+}
+
+// Writes the text into the file itself, its permissions made `mode` before anything is touched;
+// 0 when done, -1 otherwise.
+int WriteInPlace(const std::filesystem::path& file, const std::string& text, std::filesystem::perms mode) {
   std::error_code error;
   // Only a file's owner may change them: a file written in place has them already.
-  if ((std::filesystem::status(path, error).permissions() & std::filesystem::perms::mask) != mode)
-    std::filesystem::permissions(path, mode, std::filesystem::perm_options::replace, error);
+  if ((std::filesystem::status(file, error).permissions() & std::filesystem::perms::mask) != mode)
+    std::filesystem::permissions(file, mode, std::filesystem::perm_options::replace, error);
+  if (error) return -1;
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
-  return !error && !out.fail() ? 0 : -1;
+  return out ? 0 : -1;
 }
 
 // The file a settings path stands for: a link keeps pointing at it.
@@ -76,27 +95,21 @@ std::filesystem::path LinkedFile(const std::filesystem::path& path) {
 
 // The text goes into a file beside the settings file and replaces it only once it is whole, so a
 // full disk leaves the settings as they were; only a folder that refuses a new file to this
-// account has the settings file written in place. The stored password is only obscured, so a new
-// settings file is for its owner's eyes; an existing one keeps its permissions.
-void WriteWholeFile(const std::string& path, const std::string& text) {
+// account has the settings file written in place. A new settings file is for its owner's eyes, and
+// so is one that holds a stored password, which is only obscured; any other keeps its permissions.
+void WriteWholeFile(const std::string& path, const std::string& text, bool ownerOnly) {
   namespace fs = std::filesystem;
   const fs::path file = LinkedFile(path);
   std::error_code error;
   const fs::file_status status = fs::status(file, error);
-  const fs::perms mode =
-      fs::exists(status) ? status.permissions() & fs::perms::mask : fs::perms::owner_read | fs::perms::owner_write;
+  const fs::perms mode = fs::exists(status) && !ownerOnly ? status.permissions() & fs::perms::mask
+                                                          : fs::perms::owner_read | fs::perms::owner_write;
   // A settings file that may not be written is not replaced either.
   if (fs::exists(status) && !std::ofstream(file, std::ios::binary | std::ios::app))
     throw Failure("EIniFileException", "Unable to write to " + path);
-  const fs::path part = file.string() + ".part";
   errno = 0;
-  int outcome = WriteFileWithPermissions(part, text, mode);
-  if (outcome == 0) {
-    fs::rename(part, file, error);
-    if (error) outcome = -1;
-  }
-  if (outcome == -1) fs::remove(part, error);
-  if (outcome == EACCES || outcome == EPERM) outcome = WriteFileWithPermissions(file, text, mode);
+  int outcome = ReplaceFile(file, text, mode);
+  if (outcome == EACCES || outcome == EPERM) outcome = WriteInPlace(file, text, mode);
   if (outcome != 0) throw Failure("EIniFileException", "Unable to write to " + path);
 }
 
@@ -157,7 +170,7 @@ void TSettingsFile::WriteString(const std::string& section, const std::string& k
     throw Failure("EIniFileException", "Unable to write to " + path_);
   std::string text;
   if (ini_->ini.Save(text) < 0) throw Failure("EIniFileException", "Unable to write to " + path_);
-  WriteWholeFile(path_, WithoutTrailerSection(text, ini_->trailerSection));
+  WriteWholeFile(path_, WithoutTrailerSection(text, ini_->trailerSection), ownerOnly_);
 }
 
 void TSettingsFile::WriteBool(const std::string& section, const std::string& key, bool value) {

@@ -24,15 +24,21 @@ class TSettingsFile {
   bool ReadBool(const std::string& section, const std::string& key, bool fallback) const;
 
   // Replaces one value and writes the file at once, keeping every other line; creates the
-  // key, the section or the file (readable by its owner only). Raises "Unable to write to "
-  // and the path when the file cannot be written.
+  // key, the section or the file (readable by its owner only). The file is replaced by a new one
+  // made beside it under a unique name. Raises "Unable to write to " and the path when the file
+  // cannot be written.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
+
+  // From now on every write leaves the file readable and writable by its owner alone, whatever
+  // its mode was: for a file that holds a stored password.
+  void KeepToOwner() { ownerOnly_ = true; }
 
  private:
   struct TIni;
   std::string path_;
   std::unique_ptr<TIni> ini_;
+  bool ownerOnly_ = false;
 };
 
 }  // namespace sorvane

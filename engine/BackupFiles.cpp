@@ -1,6 +1,8 @@
 // How what a database holds is written to the files of a backup and read back.
 #include "engine/BackupFiles.h"
 
+#include <cctype>
+#include <optional>
 #include <regex>
 
 #include "engine/ClientScript.h"
@@ -96,6 +98,47 @@ std::optional<std::vector<std::string>> DataColumnsIn(std::string_view text) {
   return columns;
 }
 
+// What makes a table's CREATE more than the table's definition: rows taken from elsewhere
+// (SELECT, which runs as the restoring login), another table's definition taken over (LIKE before
+// the column list), or files placed outside the server's data folder (DATA or INDEX DIRECTORY).
+// Quoted names and texts are passed over; a comment's words count, as the server may run them.
+std::optional<std::string> TableDefinitionProblem(std::string_view create) {
+  int depth = 0;
+  std::string word;
+  const auto problemOf = [&]() -> std::optional<std::string> {
+    if (word == "SELECT") return "its CREATE TABLE fills the table with a SELECT";
+    if (word == "LIKE" && depth == 0) return "its CREATE TABLE copies another table with LIKE";
+    if (word == "DIRECTORY") return "its CREATE TABLE places the table's files with a DIRECTORY option";
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i <= create.size(); ++i) {
+    const char c = i < create.size() ? create[i] : ' ';
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+      word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      continue;
+    }
+    if (auto problem = problemOf()) return problem;
+    word.clear();
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == '`' || c == '\'' || c == '"') {
+      // To the closing quote: a doubled one stays inside, and so does one after a backslash in a text.
+      for (++i; i < create.size(); ++i) {
+        if (c != '`' && create[i] == '\\') {
+          ++i;
+        } else if (create[i] == c) {
+          if (i + 1 < create.size() && create[i + 1] == c) {
+            ++i;
+          } else {
+            break;
+          }
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string TableFileText(const TTableContents& table) {
@@ -147,6 +190,9 @@ TTableContents ReadTableFile(std::string_view text, const std::string& table, co
     }
   }
   if (!defined) throw TBackupFileProblem("it does not define the table " + table);
+  if (contents.kind == TTableKind::Table) {
+    if (auto problem = TableDefinitionProblem(contents.definition.create)) throw TBackupFileProblem(*problem);
+  }
   if (contents.kind == TTableKind::Table) contents.dataColumns = DataColumnsIn(text);
   return contents;
 }

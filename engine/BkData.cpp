@@ -1,6 +1,9 @@
 // The data module TBkDataMod: the one server session and every maintenance operation of the program.
 #include "engine/BkData.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,19 +11,21 @@
 
 #include "engine/BackupFileNames.h"
 #include "engine/BackupFolder.h"
+#include "engine/BackupManifest.h"
 #include "engine/BatchConventions.h"
 #include "engine/ExportLayout.h"
 #include "engine/LocalDate.h"
 #include "engine/TableOutcome.h"
+#include "engine/WorkFolder.h"
 #include "sql/DatabaseError.h"
 #include "support/BackupArchive.h"
+#include "support/FileHandle.h"
 #include "support/FileUtils.h"
 
 namespace sorvane {
 
 namespace {
 
-constexpr char kWorkFolderName[] = "tempvideodata";
 constexpr std::int64_t kScriptSizeLimit = 65536;
 
 std::string WithTrailingSeparator(const std::string& folder) {
@@ -218,15 +223,23 @@ bool TBkDataMod::ServerHandlesFiles() {
   return DbTransact1.ServerVersion() < kFirstServerWithoutTableFiles;
 }
 
-bool TBkDataMod::PrepareTargetFolder(const std::string& target, bool shareWithServer) {
+bool TBkDataMod::PrepareTargetFolder(const std::string& db, const std::string& folder, const std::string& target,
+                                     bool dated, bool shareWithServer) {
   try {
-    if (!FolderExists(target)) {
-      if (!CreateFolderPath(target)) {
-        ui_.ShowMessage("Can not create " + target);
-        return false;
-      }
-      if (shareWithServer) ShareFolderWithServer(target);
+    // A dated folder is made new by this backup, never adopted: what lies there already may be
+    // another account's, with links in place of the files.
+    const std::string parent = dated ? WithTrailingSeparator(folder) : target;
+    const bool created = !FolderExists(parent);
+    if (created && !CreateFolderPath(parent)) {
+      ui_.ShowMessage("Can not create " + parent);
+      return false;
     }
+    if (dated && AnythingAt(target)) {
+      ui_.ShowMessage("The backup folder " + target + " exists already, so no backup of " + db + " was made.");
+      return false;
+    }
+    if (dated) CreateNewPrivateFolder(target);
+    if ((dated || created) && shareWithServer && !OpenToServer(target)) return false;
   } catch (const std::exception& failure) {
     ui_.ShowMessage(FailureText(failure));
     return false;
@@ -251,7 +264,7 @@ bool TBkDataMod::BackupDB(const std::string& db, const std::string& folder, bool
     ui_.ShowMessage(*refusal);
     return false;
   }
-  if (!PrepareTargetFolder(target, true)) return false;
+  if (!PrepareTargetFolder(db, folder, target, dated, true)) return false;
 
   try {
     OpenQuery("SHOW TABLES FROM " + db);
@@ -276,7 +289,63 @@ bool TBkDataMod::BackupDB(const std::string& db, const std::string& folder, bool
   return RunReportedBatch({"BEGIN;", "USE " + db + ";", "LOCK TABLES " + LockText(tables, "READ") + ";",
                            "FLUSH TABLES;", "BACKUP TABLE " + CommaJoin(tables) + " TO '" + sqlTarget + "';",
                            "UNLOCK TABLES;", "COMMIT;"},
-                          " while BackupDB");
+                          " while BackupDB") &&
+         WriteManifest(target);
+}
+
+bool TBkDataMod::WriteManifest(const std::string& folder) {
+  const std::string path = WithTrailingSeparator(folder) + kManifestName;
+  try {
+    std::vector<std::string> names;
+    ListMatchingFiles(WithTrailingSeparator(folder) + "*", names);
+    std::erase(names, std::string(kManifestName));
+    const std::string text = ManifestText(DescribeFiles(folder, names));
+    TFileHandle out = OpenFile(path, "wbx");
+    const bool written = out && std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
+    if (std::fclose(out.release()) != 0 || !written) throw EManifestProblem("Unable to write " + path);
+  } catch (const std::exception& failure) {
+    ui_.ShowMessage("The backup's manifest " + path + " could not be written (" + failure.what() +
+                    "), so the backup cannot be restored as it is.");
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<std::string>> TBkDataMod::TableFilesToRestore(const std::string& db,
+                                                                         const std::string& source,
+                                                                         const std::vector<std::string>& fileNames) {
+  const std::string path = source + kManifestName;
+  if (!FileFactsOf(path)) {
+    ui_.ShowMessage("The backup in " + source + " has no manifest, as backups made before it had none, so its files "
+                    "cannot be verified.");
+    return fileNames;
+  }
+  // The list of tables comes from the manifest: a file that lies in the folder but is not listed
+  // there was not written by the backup.
+  std::optional<std::string> problem;
+  std::vector<std::string> tables;
+  try {
+    const auto entries = ReadManifest(ReadWholeFile(path), path);
+    // A file another account owns could still be changed by it after the check. The server's
+    // account owns the data files it wrote; where it cannot be told (no server listening here),
+    // the digests alone decide.
+    std::vector<TAccountId> owners;
+    if (const auto server = ListeningServerAccount()) owners = {OwnAccount(), *server};
+    problem = ManifestMismatch(source, entries, owners);
+    std::vector<std::string> listed;
+    for (const auto& e : entries) listed.push_back(e.name);
+    // In the order the caller gave them, where it named them; a name the manifest lacks is left out.
+    const auto backedUp = TableFilesAmong(listed);
+    for (const auto& name : fileNames)
+      if (std::find(backedUp.begin(), backedUp.end(), name) != backedUp.end()) tables.push_back(name);
+    for (const auto& name : backedUp)
+      if (std::find(tables.begin(), tables.end(), name) == tables.end()) tables.push_back(name);
+  } catch (const std::exception& failure) {
+    problem = failure.what();
+  }
+  if (!problem) return tables;
+  ui_.ShowMessage(*problem + ". The database " + db + " was left as it was.");
+  return std::nullopt;
 }
 
 bool TBkDataMod::ExportDB(const std::string& db, const std::string& folder, bool dated) {
@@ -295,10 +364,10 @@ bool TBkDataMod::ExportDB(const std::string& db, const std::string& folder, bool
     ui_.ShowMessage(*refusal);
     return false;
   }
-  if (!PrepareTargetFolder(target, *way == TDataFilesBy::Server)) return false;
+  if (!PrepareTargetFolder(db, folder, target, dated, *way == TDataFilesBy::Server)) return false;
   DbQuery1.SetSql("");
   exportLayout_.SetDataFilesBy(*way);
-  return exportLayout_.BackupDB(db, WithTrailingSeparator(target));
+  return exportLayout_.BackupDB(db, WithTrailingSeparator(target)) && WriteManifest(target);
 }
 
 bool TBkDataMod::AutoBackupDB() {
@@ -309,7 +378,7 @@ bool TBkDataMod::AutoBackupDB() {
 }
 
 bool TBkDataMod::RestoreDB(const std::string& db, const std::string& folder,
-                           const std::vector<std::string>& fileNames) {
+                           const std::vector<std::string>& givenFileNames) {
   if (folder.size() < 2) return false;
   const std::string source = WithTrailingSeparator(folder);
   if (!FolderExists(source)) return false;
@@ -318,13 +387,22 @@ bool TBkDataMod::RestoreDB(const std::string& db, const std::string& folder,
     ui_.ShowMessage(*refusal);
     return false;
   }
+  if (givenFileNames.empty() && !FileFactsOf(source + kManifestName)) {
+    ui_.ShowMessage("There is no table file in " + source + " to restore the database " + db +
+                    " from. The database was left as it was.");
+    return false;
+  }
+  // Connected first: the server's account, which may own the data files, is known from then on.
+  const auto version = ConnectedServerVersion(" while RestoreDB");
+  if (!version) return false;
+  const auto verified = TableFilesToRestore(db, source, givenFileNames);
+  if (!verified) return false;
+  const std::vector<std::string>& fileNames = *verified;
   if (fileNames.empty()) {
     ui_.ShowMessage("There is no table file in " + source + " to restore the database " + db +
                     " from. The database was left as it was.");
     return false;
   }
-  const auto version = ConnectedServerVersion(" while RestoreDB");
-  if (!version) return false;
   if (*version >= kFirstServerWithoutTableFiles) return ImportDB(db, source, fileNames);
 
   std::vector<std::string> tables;
@@ -356,58 +434,82 @@ bool TBkDataMod::ImportDB(const std::string& db, const std::string& source,
   return exportLayout_.RestoreDB(db, source, fileNames, keepPreviousDatabase_);
 }
 
-bool TBkDataMod::ClearWorkFolder(const std::string& workFolder) {
-  if (!AnythingAt(workFolder)) return true;
-  DeleteFolder(workFolder);
-  if (!AnythingAt(workFolder)) return true;
-  ui_.ShowMessage("The working folder " + workFolder +
-                  " is left from an earlier run and cannot be deleted, so nothing was done. Delete it by hand.");
+std::optional<TAccountId> TBkDataMod::ListeningServerAccount() const {
+  unsigned port = 0;
+  const std::string& text = TheDatabase.Port();
+  if (std::from_chars(text.data(), text.data() + text.size(), port).ec != std::errc()) return std::nullopt;
+  return LocalServerAccount(port);
+}
+
+std::optional<TAccountId> TBkDataMod::ServerFileAccount() const {
+  const auto account = ListeningServerAccount();
+  if (!account || *account == OwnAccount()) return std::nullopt;
+  return account;
+}
+
+bool TBkDataMod::ShareWithServer(const std::string& folder) const {
+  const auto account = ServerFileAccount();
+  return !account || ShareFolderWithAccount(folder, *account);
+}
+
+bool TBkDataMod::OpenToServer(const std::string& folder) {
+  if (ShareWithServer(folder)) return true;
+  const auto account = ServerFileAccount();
+  ui_.ShowMessage("The folder " + folder + " could not be opened to the database server's account (" +
+                  std::to_string(account.value_or(0)) + "), which writes and reads the backup files there itself.");
   return false;
 }
 
+std::optional<std::string> TBkDataMod::MakeWorkFolder(const std::string& named) {
+  std::string folder;
+  try {
+    folder = CreatePrivateFolder(named + "-");
+  } catch (const std::exception& failure) {
+    ui_.ShowMessage(FailureText(failure));
+    return std::nullopt;
+  }
+  // Where the server writes or reads the data files itself, it does so under its own account.
+  if (!ServerHandlesFiles() || OpenToServer(folder)) return folder;
+  DeleteFolder(folder);
+  return std::nullopt;
+}
+
 void TBkDataMod::RemoveWorkFolder(const std::string& workFolder) {
-  if (AnythingAt(workFolder) && !DeleteFolder(workFolder))
+  if (!DeleteFolder(workFolder))
     ui_.ShowMessage("The working folder " + workFolder + " could not be deleted. Delete it by hand.");
 }
 
 bool TBkDataMod::BackupDbToFile(const std::string& db, const std::string& archiveFile, const std::string& base) {
-  const std::string workFolder =
-      base.empty() ? SystemTempFolder() + kPathSeparator + kWorkFolderName : base + kWorkFolderName;
-  if (!ClearWorkFolder(workFolder)) return false;
-  if (!BackupDB(db, workFolder, false)) return false;
-
+  const auto workFolder =
+      MakeWorkFolder(base.empty() ? SystemTempFolder() + kPathSeparator + kWorkFolderName : base + kWorkFolderName);
+  if (!workFolder) return false;
   bool written = false;
-  {
+  if (BackupDB(db, *workFolder, false)) {
     THourglass hourglass(ui_);
     try {
-      PackBackupFolder(archiveFile, workFolder);
+      PackBackupFolder(archiveFile, *workFolder);
       written = true;
     } catch (const std::exception& failure) {
       ui_.ShowMessage(FailureText(failure, " while BackupDbToFile"));
     }
   }
-  RemoveWorkFolder(workFolder);
+  RemoveWorkFolder(*workFolder);
   return written;
 }
 
 bool TBkDataMod::RestoreDbFromFile(const std::string& db, const std::string& archiveFile,
-                                   const std::string& workFolder) {
+                                   const std::string& workFolderName) {
+  const auto workFolder = MakeWorkFolder(workFolderName);
+  if (!workFolder) return false;
   bool restored = false;
   std::vector<std::string> fileNames;
   std::vector<std::string> skipped;
-  if (!ClearWorkFolder(workFolder)) return false;
-  try {
-    // Where the server reads the extracted data files, it does so under its own account.
-    if (CreateFolderPath(workFolder) && ServerHandlesFiles()) ShareFolderWithServer(workFolder);
-  } catch (const std::exception&) {
-    // The extraction below reports a working folder that is not there.
-  }
   {
     THourglass hourglass(ui_);
     try {
-      skipped = UnpackBackupArchive(archiveFile, workFolder);
+      skipped = UnpackBackupArchive(archiveFile, *workFolder);
       restored = true;
-      fileNames = TableFilesIn(workFolder);
+      fileNames = TableFilesIn(*workFolder);
     } catch (const std::exception& failure) {
       ui_.ShowMessage(FailureText(failure, " while expanding tables."));
     }
@@ -418,8 +520,8 @@ bool TBkDataMod::RestoreDbFromFile(const std::string& db, const std::string& arc
                     " could not be extracted from it. The database " + db + " was left as it was.");
     restored = false;
   }
-  if (restored) restored = RestoreDB(db, workFolder, fileNames);
-  RemoveWorkFolder(workFolder);
+  if (restored) restored = RestoreDB(db, *workFolder, fileNames);
+  RemoveWorkFolder(*workFolder);
   return restored;
 }
 

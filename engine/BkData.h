@@ -14,6 +14,7 @@
 #include "sql/DbMonitor.h"
 #include "sql/DbQuery.h"
 #include "sql/DbTransact.h"
+#include "support/FileUtils.h"
 
 namespace sorvane {
 
@@ -60,6 +61,9 @@ class TBkDataMod {
   // Maintenance; each shows its own failures and answers false (or nothing).
   bool BackupDB(const std::string& db, const std::string& folder, bool dated);
   bool RestoreDB(const std::string& db, const std::string& folder, const std::vector<std::string>& fileNames);
+  // The working folder of a single-file run is its own: a new private folder whose name begins
+  // with `base` followed by the fixed word (the temporary folder's when `base` is empty), or with
+  // `workFolder`, and ends uniquely; it is deleted when the run ends.
   bool BackupDbToFile(const std::string& db, const std::string& archiveFile, const std::string& base);
   bool RestoreDbFromFile(const std::string& db, const std::string& archiveFile, const std::string& workFolder);
   void RepairDB(const std::string& db);
@@ -97,16 +101,35 @@ class TBkDataMod {
   // every statement ran and no table failed.
   bool RunReportedBatch(const std::vector<std::string>& lines, const std::string& suffix,
                         TFailureForm form = TFailureForm::KindAndSuffix);
-  // Clears a working folder left from an earlier run; false, after a message, when anything stays
-  // there: a folder that cannot be deleted, or a link that another account may have planted.
-  bool ClearWorkFolder(const std::string& workFolder);
+  // The account of a server on this machine that reads and writes the backup files itself, where
+  // it is not this program's own.
+  std::optional<TAccountId> ServerFileAccount() const;
+  // The account listening on the server's port on this machine, where one does.
+  std::optional<TAccountId> ListeningServerAccount() const;
+  // Opens a folder the program made to that account alone; true when it is so (or there is no
+  // such account). OpenToServer says so when it cannot.
+  bool ShareWithServer(const std::string& folder) const;
+  bool OpenToServer(const std::string& folder);
+  // A new working folder of this run alone, its name `named` and a unique ending; nothing after a
+  // message when it cannot be made.
+  std::optional<std::string> MakeWorkFolder(const std::string& named);
   // Deletes the working folder after use, saying so when it stays.
   void RemoveWorkFolder(const std::string& workFolder);
   // The server's version once connected; nothing, after a message, when it cannot be reached.
   std::optional<unsigned long> ConnectedServerVersion(const std::string& suffix);
-  // Creates a backup's target folder when missing, open to the server; false after a message.
-  // shareWithServer: the server writes the backup's files there under its own account.
-  bool PrepareTargetFolder(const std::string& target, bool shareWithServer);
+  // Writes the manifest of a backup just made into its folder: every file with its size and
+  // digest. False after a message when it cannot.
+  bool WriteManifest(const std::string& folder);
+  // The table files a restore takes from source: those its manifest lists, once every listed file
+  // is as the backup wrote it; the given names, after a warning, for a backup without a manifest.
+  // Nothing, after a message, when a file is not as listed.
+  std::optional<std::vector<std::string>> TableFilesToRestore(const std::string& db, const std::string& source,
+                                                              const std::vector<std::string>& fileNames);
+  // Makes a backup's target folder: a dated one new and private (one that exists is refused), an
+  // undated one when missing. shareWithServer: each it makes is opened to the server's account,
+  // which writes the backup's files there itself. False after a message.
+  bool PrepareTargetFolder(const std::string& db, const std::string& folder, const std::string& target, bool dated,
+                           bool shareWithServer);
   // The way of the data files that the setting names, or nothing after a message.
   std::optional<TDataFilesBy> DataFilesWay();
   // True when the server writes and reads a backup's files itself, in folders it shares with the
@@ -130,7 +153,7 @@ class TBkDataMod {
   std::string connectFailure_;
   std::string dataFiles_;
   IMonitorPane* monitorMemo_ = nullptr;
-  TExportLayout exportLayout_{DbTransact1, ui_};
+  TExportLayout exportLayout_{DbTransact1, ui_, [this](const std::string& folder) { return ShareWithServer(folder); }};
   bool keepPreviousDatabase_ = true;
 };
 

@@ -1,6 +1,8 @@
 // Backup and restore of servers from version 5.5 on: the export layout's operations.
 #include "engine/ExportLayout.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include "engine/BatchConventions.h"
 #include "engine/SqlNames.h"
 #include "sql/DatabaseError.h"
+#include "support/FileHandle.h"
 #include "support/FileUtils.h"
 
 namespace sorvane {
@@ -32,11 +35,14 @@ std::optional<std::string> ReadFile(const std::string& path) {
   return text.str();
 }
 
+// Writes a new file: one already there, or a link of its name, is never written through.
 void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw Failure("EFCreateError", "Cannot write file \"" + path + "\"");
+  TFileHandle out = OpenFile(path, "wbx");
+  if (!out) {
+    throw Failure("EFCreateError", "Cannot create file \"" + path + "\": " + std::generic_category().message(errno));
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
+  if (std::fclose(out.release()) != 0 || !written) throw Failure("EFCreateError", "Cannot write file \"" + path + "\"");
 }
 
 bool IsReadableFile(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
@@ -361,8 +367,10 @@ bool TExportLayout::RestoreDB(const std::string& db, const std::string& source,
       // The copy is taken in the backup's own layout, and its own way.
       copyFolder = PreviousDatabaseFolder(source, db);
       try {
-        if (!CreateFolderPath(copyFolder)) throw Failure("EFileUtilsError", "Unable to create directory " + copyFolder);
-        if (dataFilesBy_ == TDataFilesBy::Server) ShareFolderWithServer(copyFolder);
+        // Made new and private: a folder of that name that appeared meanwhile is never adopted.
+        CreateNewPrivateFolder(RemoveTrailingSeparator(copyFolder));
+        if (dataFilesBy_ == TDataFilesBy::Server && !shareWithServer_(copyFolder))
+          throw Failure("EFileUtilsError", "Unable to open " + copyFolder + " to the server's account");
         const TDbResult listed = transact_.ExecExact("SHOW FULL TABLES FROM " + QuoteName(db));
         TListedTables tables;
         for (const auto& row : listed.rows) tables.emplace_back(row.at(0), row.at(1));

@@ -5,6 +5,7 @@
 // afterwards puts the previous database back from a copy taken in the same layout.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +39,9 @@ std::string PreviousDatabaseFolder(const std::string& source, const std::string&
 
 class TExportLayout {
  public:
-  TExportLayout(TDbTransact& transact, IEngineUi& ui) : transact_(transact), ui_(ui) {}
+  // shareWithServer opens a folder the program made to the server's account alone.
+  TExportLayout(TDbTransact& transact, IEngineUi& ui, std::function<bool(const std::string&)> shareWithServer)
+      : transact_(transact), ui_(ui), shareWithServer_(std::move(shareWithServer)) {}
 
   // Who writes and reads the data files of the backups and restores that follow.
   void SetDataFilesBy(TDataFilesBy dataFilesBy) { dataFilesBy_ = dataFilesBy; }
@@ -76,6 +79,7 @@ class TExportLayout {
   TDbTransact& transact_;
   IEngineUi& ui_;
   TDataFilesBy dataFilesBy_ = kDefaultDataFilesBy;
+  std::function<bool(const std::string&)> shareWithServer_;
 };
 
 }  // namespace sorvane

@@ -6,6 +6,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libmariadb-dev mariadb-server mariadb-client
   libzip-dev zlib1g-dev libdeflate-dev
+  libacl1-dev  # working and backup folders opened to the server's account alone
+  libssl-dev  # SHA-256 digests of a backup's files
   libsimpleini-dev
   qt6-base-dev
   xvfb xdotool imagemagick  # scripts/screenshot.sh: the real window under a virtual display

@@ -15,9 +15,9 @@ class EArchiveError : public Failure {
 };
 
 // Packs every plain file lying directly in `folder` (not hidden, not a folder, not a link)
-// into `archive` under its bare name. An existing archive is extended: names it already
-// holds (compared without regard to case) are left as they are. The archive is replaced
-// only once the new one is complete.
+// into a new archive under its bare name. The archive is written under a private name of its
+// own beside `archive` and takes the place of whatever had that name (never merged into it)
+// only once it is complete; a failure leaves the old file as it was. Open to its owner alone.
 void PackBackupFolder(const std::string& archive, const std::string& folder);
 
 // Extracts every entry of `archive` into `folder` under its bare name, replacing files of

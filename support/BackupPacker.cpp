@@ -1,11 +1,10 @@
-// Packing a working folder's plain files into a new or existing zip archive.
+// Packing a working folder's plain files into a new zip archive that replaces any file of its name.
 #include <zip.h>
 
 #include <array>
-#include <cctype>
-#include <set>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <system_error>
 #include <vector>
 
@@ -40,23 +39,6 @@ std::vector<TPlainFile> PlainFilesOf(const std::string& folder) {
     }
   }
   return files;
-}
-
-std::string LowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The names an existing archive already holds, without regard to case. Only these keep a file
-// out: two files of one folder whose names differ only in case are both packed, since a file
-// system that tells them apart holds two tables there.
-std::set<std::string> EarlierEntryNames(zip_t* archive) {
-  std::set<std::string> names;
-  const zip_int64_t count = zip_get_num_entries(archive, 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    if (const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW)) names.insert(LowerCase(name));
-  }
-  return names;
 }
 
 EArchiveError AddFailure(zip_t* archive, const std::string& archivePath, const std::string& name) {
@@ -101,26 +83,48 @@ void WriteEmptyArchive(const std::string& path) {
   }
 }
 
-}  // namespace
-
-void PackBackupFolder(const std::string& archivePath, const std::string& folderPath) {
-  if (!FolderExists(folderPath)) throw EArchiveError("The folder " + folderPath + " does not exist");
-  const std::string folder = RemoveTrailingSeparator(folderPath);
+// Writes the folder's files as a complete archive into `path`, an empty file of ours; failures
+// name `archivePath`, the archive it will become.
+void WriteArchive(const std::string& path, const std::string& archivePath, const std::string& folder) {
   // Declared before the archive, which holds sources that refer to them.
   TPackFailure failure;
   TFileDeflater deflater;
-  TZipArchive archive = OpenZipArchive(archivePath, ZIP_CREATE);
-  const std::set<std::string> earlier = EarlierEntryNames(archive.get());
-  for (const auto& file : PlainFilesOf(folder)) {
-    if (!earlier.count(LowerCase(file.name))) AddEntry(archive.get(), archivePath, deflater, folder, file, failure);
-  }
+  TZipArchive archive = OpenZipArchive(path, ZIP_TRUNCATE);
+  for (const auto& file : PlainFilesOf(folder)) AddEntry(archive.get(), archivePath, deflater, folder, file, failure);
   deflater.Start();
   if (zip_close(archive.get()) != 0) {
     throw WriteFailure(archivePath, failure.message.empty() ? ZipErrorText(archive.get()) : failure.message);
   }
   archive.release();
   platform::TEntryFacts facts;
-  if (!platform::ReadEntryFacts(archivePath, true, facts)) WriteEmptyArchive(archivePath);
+  if (!platform::ReadEntryFacts(path, false, facts)) WriteEmptyArchive(path);
+}
+
+// The start of the private name under which a new archive is written beside the old one.
+std::string FreshArchivePrefix(const std::string& archivePath) {
+  const auto cut = archivePath.find_last_of(kPathSeparator);
+  const auto nameStart = cut == std::string::npos ? 0 : cut + 1;
+  return archivePath.substr(0, nameStart) + "." + archivePath.substr(nameStart) + "-";
+}
+
+}  // namespace
+
+void PackBackupFolder(const std::string& archivePath, const std::string& folderPath) {
+  if (!FolderExists(folderPath)) throw EArchiveError("The folder " + folderPath + " does not exist");
+  const std::string folder = RemoveTrailingSeparator(folderPath);
+  // Made here, under a name nobody could have prepared, and never through a link.
+  const std::string fresh = platform::MakeUniqueFile(FreshArchivePrefix(archivePath));
+  if (fresh.empty()) throw WriteFailure(archivePath, std::generic_category().message(errno));
+  try {
+    WriteArchive(fresh, archivePath, folder);
+    // The old file (or a link of its name) is replaced whole, and only now that the new one is complete.
+    std::error_code error;
+    std::filesystem::rename(fresh, archivePath, error);
+    if (error) throw WriteFailure(archivePath, error.message());
+  } catch (...) {
+    std::remove(fresh.c_str());
+    throw;
+  }
 }
 
 }  // namespace sorvane

@@ -3,13 +3,19 @@
 // Each entry is written to a new file of its own name in the folder and renamed into place
 // only when it is complete and its CRC checked out: a failing entry leaves nothing behind and
 // never spoils a file already there, and no name in the archive (nor a link already sitting in
-// the folder) can make extraction write anywhere but the folder itself.
+// the folder) can make extraction write anywhere but the folder itself. An archive is trusted
+// no further than its own directory: what it declares must fit on the disk, an entry may not
+// inflate past its declared size, and two entries may not claim one file.
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -24,6 +30,7 @@ namespace sorvane {
 namespace {
 
 constexpr std::size_t kCopyBytes = 1 << 20;
+constexpr std::uint64_t kNoDisk = std::uint64_t{1} << 62;
 
 struct TCloseEntry {
   void operator()(zip_file_t* entry) const { zip_fclose(entry); }
@@ -53,6 +60,7 @@ TFileHandle CreatePartFile(const std::string& folder, std::string& path) {
 }
 
 // Decompresses the entry into `out`; libzip checks the CRC when it reaches the entry's end.
+// Data past the declared size is never written: an entry that inflates further is damaged.
 bool CopyEntryData(zip_t* archive, zip_uint64_t index, std::uint64_t size, std::FILE* out,
                    std::vector<char>& buffer) {
   std::unique_ptr<zip_file_t, TCloseEntry> entry(zip_fopen_index(archive, index, 0));
@@ -62,6 +70,7 @@ bool CopyEntryData(zip_t* archive, zip_uint64_t index, std::uint64_t size, std::
     const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
     if (got < 0) return false;
     if (got == 0) return copied == size;
+    if (static_cast<std::uint64_t>(got) > size - copied) return false;
     if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(got), out) != static_cast<std::size_t>(got)) {
       return false;
     }
@@ -101,25 +110,58 @@ bool ExtractInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, con
   return false;
 }
 
+// The space an archive's declared sizes need, with room to spare for the file system's own
+// bookkeeping: a sixteenth more and 1 MiB.
+std::uint64_t NeededSpace(std::uint64_t declared) { return declared + declared / 16 + (1u << 20); }
+
+std::string MiB(std::uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB"; }
+
 }  // namespace
 
 std::vector<std::string> UnpackBackupArchive(const std::string& archivePath, const std::string& folderPath) {
   if (!FolderExists(folderPath)) throw EArchiveError("The folder " + folderPath + " does not exist");
   TZipArchive archive = OpenZipArchive(archivePath, ZIP_RDONLY);
   const std::string folder = RemoveTrailingSeparator(folderPath) + kPathSeparator;
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+
+  // Everything is checked before the first file is written.
+  std::vector<std::optional<zip_stat_t>> stats;
+  std::map<std::string, std::string> entryOfName;
+  std::uint64_t declared = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0) {
+      stats.emplace_back();
+      continue;
+    }
+    stats.emplace_back(stat);
+    const std::string name = BareName(stat.name);
+    if (!IsFileName(name)) continue;
+    if (const auto [earlier, added] = entryOfName.emplace(name, stat.name); !added) {
+      throw EArchiveError("The archive " + archivePath + " holds two entries for the file " + name + " (" +
+                          earlier->second + " and " + stat.name + ")");
+    }
+    // Sizes that add up past what a disk holds need not add up exactly.
+    declared = std::min<std::uint64_t>(declared + std::min<std::uint64_t>(stat.size, kNoDisk), kNoDisk);
+  }
+  const auto free = platform::FreeSpace(folder);
+  if (free && NeededSpace(declared) > *free) {
+    throw EArchiveError("The archive " + archivePath + " unpacks to " + MiB(declared) + ", more than the " +
+                        MiB(*free) + " free in " + folderPath);
+  }
+
   std::vector<char> buffer(kCopyBytes);
   std::vector<std::string> skipped;
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
-    const auto index = static_cast<zip_uint64_t>(i);
-    zip_stat_t stat;
-    if (zip_stat_index(archive.get(), index, 0, &stat) != 0) {
+    const auto& stat = stats[static_cast<std::size_t>(i)];
+    if (!stat) {
       skipped.push_back("entry " + std::to_string(i + 1));
       continue;
     }
-    const std::string name = BareName(stat.name);
+    const std::string name = BareName(stat->name);
     // A failing entry is skipped and the others go on; the caller decides what a gap means.
-    if (IsFileName(name) && !ExtractInto(archive.get(), index, stat, folder, folder + name, buffer))
+    if (IsFileName(name) &&
+        !ExtractInto(archive.get(), static_cast<zip_uint64_t>(i), *stat, folder, folder + name, buffer))
       skipped.push_back(name);
   }
   return skipped;

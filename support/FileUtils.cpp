@@ -1,6 +1,7 @@
 // Stateless file and folder operations on native paths.
 #include "support/FileUtils.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -55,17 +56,6 @@ bool MakeFolder(const std::string& path) {
   return !error && FolderExists(path);
 }
 
-bool RemoveEntry(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::remove(path, error) && !error;
-}
-
-bool DeleteFolderEntry(const std::string& path) {
-  platform::TEntryFacts facts;
-  if (platform::ReadEntryFacts(path, false, facts) && facts.isFolder) return DeleteFolder(path);
-  return platform::ClearReadOnly(path) && RemoveEntry(path);
-}
-
 }  // namespace
 
 EOSError::EOSError(const std::error_code& error) : Failure("EOSError", error.message()) {}
@@ -108,21 +98,45 @@ bool CreateFolderPath(const std::string& path) {
   return CreateFolderPath(parent) && MakeFolder(folder);
 }
 
-bool ShareFolderWithServer(const std::string& path) { return platform::OpenFolderToAllAccounts(path); }
-
-bool DeleteFolder(const std::string& path) {
-  const std::string folder = RemoveTrailingSeparator(path);
-  platform::TEntryFacts facts;
-  if (!platform::ReadEntryFacts(folder, false, facts) || !facts.isFolder) return false;
-  // Cleared first: where a folder's own permissions guard its entries, they must allow removing them.
-  platform::ClearReadOnly(folder);
-  std::error_code error;
-  bool everythingDeleted = true;
-  for (const auto& name : FolderEntryNames(folder, error)) {
-    everythingDeleted = DeleteFolderEntry(folder + kPathSeparator + name) && everythingDeleted;
+std::string CreatePrivateFolder(const std::string& prefix) {
+  std::string folder = platform::MakeUniqueFolder(prefix);
+  if (folder.empty()) {
+    throw EOSError("Unable to create a folder beginning with " + prefix + ": " + std::generic_category().message(errno));
   }
-  return !error && everythingDeleted && RemoveEntry(folder);
+  return folder;
 }
+
+void CreateNewPrivateFolder(const std::string& path) {
+  if (!platform::MakeNewFolder(path)) {
+    const int error = errno;
+    throw EOSError(error == EEXIST ? "The folder " + path + " exists already"
+                                   : "Unable to create directory " + path + ": " + std::generic_category().message(error));
+  }
+}
+
+TFileHandle CreateUniqueFile(const std::string& prefix, std::string& path) {
+  return TFileHandle(platform::OpenUniqueFile(prefix, path));
+}
+
+bool SetFileMode(std::FILE* file, unsigned mode) { return platform::SetOpenFileMode(file, mode); }
+
+TAccountId OwnAccount() { return platform::OwnAccount(); }
+
+std::optional<TFileFacts> FileFactsOf(const std::string& path) {
+  platform::TEntryFacts facts;
+  if (!platform::ReadEntryFacts(path, false, facts)) return std::nullopt;
+  return TFileFacts{facts.isFile, facts.size, facts.owner};
+}
+
+std::optional<TAccountId> LocalServerAccount(unsigned port) { return platform::AccountListeningOn(port); }
+
+bool ShareFolderWithAccount(const std::string& path, TAccountId account) {
+  return platform::OpenFolderToAccount(path, account);
+}
+
+bool DeleteFolder(const std::string& path) { return platform::DeleteFolderTree(RemoveTrailingSeparator(path)); }
+
+bool MatchesMask(const std::string& mask, const std::string& name) { return platform::MatchesMask(mask, name); }
 
 bool ListMatchingFiles(const std::string& pattern, std::vector<std::string>& names) {
   constexpr std::uint8_t kListed =

@@ -15,6 +15,7 @@
 #include "engine/LocalDate.h"
 #include "engine/ProgramDataFiles.h"
 #include "sql/TlsMode.h"
+#include "engine/WorkFolder.h"
 #include "support/FileUtils.h"
 #include "tools/ConsoleInput.h"
 #include "tools/EngineCommands.h"
@@ -23,8 +24,6 @@
 namespace sorvane::tool {
 
 namespace {
-
-constexpr char kWorkFolderName[] = "tempvideodata";
 
 class TUsageError : public std::runtime_error {
  public:

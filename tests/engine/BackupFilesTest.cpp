@@ -135,6 +135,12 @@ TEST(BackupFiles, AFileThatDoesMoreThanMakeItsTableIsRefused) {
       {"CREATE TABLE `t` (x INT);\nCREATE TABLE `t` (y INT);", "not part of the table's backup"},
       {"CREATE TABLE `t` (x INT);\n-- Columns of the data file: x\n", "list of the data file's columns"},
       {"CREATE TABLE `t` (x 'INT);", "not closed"},
+      {"CREATE TABLE `t` SELECT * FROM mysql.global_priv;", "fills the table with a SELECT"},
+      {"CREATE TABLE `t` (x INT) ENGINE=InnoDB select User from mysql.user;", "fills the table with a SELECT"},
+      {"CREATE TABLE `t` LIKE `mysql`.`user`;", "copies another table with LIKE"},
+      {"CREATE TABLE `t` (x INT) DATA DIRECTORY='/etc';", "places the table's files with a DIRECTORY option"},
+      {"CREATE TABLE `t` (x INT) ENGINE=MyISAM INDEX DIRECTORY = '/tmp';", "with a DIRECTORY option"},
+      {"CREATE TABLE `t` (x INT) /*!50100 DATA DIRECTORY='/etc' */;", "with a DIRECTORY option"},
   };
   for (const auto& c : cases) {
     try {
@@ -143,6 +149,18 @@ TEST(BackupFiles, AFileThatDoesMoreThanMakeItsTableIsRefused) {
     } catch (const TBackupFileProblem& problem) {
       EXPECT_THAT(problem.what(), HasSubstr(c.problem)) << c.text;
     }
+  }
+}
+
+// The words those refusals look for may stand in names, texts and a CHECK as the server writes them.
+TEST(BackupFiles, ATableDefinitionMayNameTheRefusedWordsInsideQuotesAndChecks) {
+  for (const char* create : {
+           "CREATE TABLE `t` (`select` INT, `like` INT, `data directory` INT)",
+           "CREATE TABLE `t` (n VARCHAR(9) DEFAULT 'SELECT', m TEXT COMMENT 'it''s LIKE a DATA DIRECTORY')",
+           "CREATE TABLE `t` (n VARCHAR(9) DEFAULT 'a\\' select', CONSTRAINT `c` CHECK (`n` like 'a%'))",
+           "CREATE TABLE `t` (`a``select` INT, \"select\" INT)",
+       }) {
+    EXPECT_NO_THROW(ReadTableFile(std::string(create) + ";\n", "t", "t")) << create;
   }
 }
 

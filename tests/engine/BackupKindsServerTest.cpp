@@ -293,6 +293,7 @@ TEST_F(BackupKinds, AFailedRestoreLeavesTheDatabaseExactlyAsBefore) {
     SCOPED_TRACE(c.what);
     std::ofstream(folder + "/orders.sql", std::ios::binary | std::ios::trunc) << c.ordersSql;
     std::ofstream(folder + "/orders.txt", std::ios::binary | std::ios::trunc) << c.ordersTxt;
+    SealBackupAsItIs(folder, c.files == tableFiles ? std::vector<std::string>{} : std::vector<std::string>{"orders.sql"});
     ui_.messages.clear();
     EXPECT_FALSE(engine_.RestoreDB(db_, folder, c.files));
     ASSERT_EQ(ui_.messages.size(), 1u);

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/BackupManifest.h"
 #include "engine/BkData.h"
 #include "sql/MariaDbLink.h"
 #include "tests/SandboxLogin.h"
@@ -17,6 +19,18 @@
 #include "tests/engine/RecordingUi.h"
 
 namespace sorvane::testing {
+
+// Rewrites a backup folder's manifest to list its files as they are now, less `leftOut`: as if the
+// backup had been made so (a data file that repeats a key, a table missing).
+inline void SealBackupAsItIs(const std::string& folder, const std::vector<std::string>& leftOut = {}) {
+  std::vector<std::string> names;
+  ListMatchingFiles(folder + "/*", names);
+  std::erase_if(names, [&](const std::string& name) {
+    return name == kManifestName || std::find(leftOut.begin(), leftOut.end(), name) != leftOut.end();
+  });
+  std::ofstream(folder + "/" + kManifestName, std::ios::binary | std::ios::trunc)
+      << ManifestText(DescribeFiles(folder, names));
+}
 
 
 class EngineOnServer : public ::testing::Test {

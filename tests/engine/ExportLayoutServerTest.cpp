@@ -101,7 +101,7 @@ TEST_P(ExportLayout, SingleFileBackupAndRestore) {
   const std::string archive = scratch_ / "backup.zip";
   ASSERT_TRUE(engine_.BackupDbToFile(db_, archive, "")) << ui_.messages.at(0).text;
   Admin("DROP DATABASE " + db_);
-  ASSERT_TRUE(engine_.RestoreDbFromFile(db_, archive, scratch_ / "work"));
+  ASSERT_TRUE(engine_.RestoreDbFromFile(db_, archive, scratch_ / "work")) << ui_.messages.at(0).text;
   EXPECT_THAT(ui_.messages, IsEmpty());
   EXPECT_FALSE(fs::exists(scratch_ / "work"));
   ExpectRestoredAsBackedUp();
@@ -122,7 +122,7 @@ TEST_P(ExportLayout, MissingDataFileIsRefusedBeforeAnythingIsSent) {
   ui_.monitorLines.clear();
   EXPECT_FALSE(engine_.RestoreDB(db_, scratch_.Path(), TableFilesIn(scratch_.Path())));
   ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_THAT(ui_.messages[0].text, HasSubstr("crash.txt is missing"));
+  EXPECT_THAT(ui_.messages[0].text, HasSubstr("crash.txt that the backup's manifest lists is missing"));
   EXPECT_THAT(ui_.monitorLines, Not(Contains("BEGIN")));
   EXPECT_EQ(Checksums(), checksums_);
 }
@@ -154,10 +154,12 @@ TEST_P(ExportLayout, SecondBackupIntoTheSameFolderIsRefusedAndKeepsTheFirst) {
   const std::string folder = scratch_ / (db_ + TodayYymmdd());
   const std::string firstDefinition = ReadText(folder + "/parent.sql");
   Admin("ALTER TABLE " + db_ + ".parent ADD COLUMN extra INT");
+  ui_.monitorLines.clear();
   EXPECT_FALSE(engine_.BackupDB(db_, scratch_.Path(), true));
   ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_THAT(ui_.messages[0].text, HasSubstr(ByServer() ? "already exists" : "File exists"));
-  EXPECT_THAT(ui_.messages[0].text, EndsWith(" while BackupDB"));
+  EXPECT_EQ(ui_.messages[0].text,
+            "The backup folder " + folder + " exists already, so no backup of " + db_ + " was made.");
+  EXPECT_THAT(ui_.monitorLines, Not(Contains("BEGIN")));
   EXPECT_EQ(ReadText(folder + "/parent.sql"), firstDefinition);
   ExpectNothingLocked();
   engine_.RunSql("SELECT 1");
@@ -185,6 +187,7 @@ TEST_P(ExportLayout, DataFileWithADuplicateKeyIsRefused) {
   ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), false));
   for (const char* engine : {"InnoDB", "MyISAM", "Aria"})
     std::ofstream(scratch_ / ("coded_" + std::string(engine) + ".txt"), std::ios::app) << "3\ta\n";
+  SealBackupAsItIs(scratch_.Path());
   const struct {
     std::vector<std::string> tables;
     std::string damaged;

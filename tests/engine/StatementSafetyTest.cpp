@@ -27,6 +27,7 @@ class StatementSafety : public EngineOnServer {
     fs::create_directories(folder);
     std::ofstream(folder + "/" + table + ".sql") << definition << ";\n";
     std::ofstream(folder + "/" + table + ".txt") << "1\n";
+    SealBackupAsItIs(folder);
     return folder;
   }
   std::vector<std::string> Listed(const std::string& folder) {

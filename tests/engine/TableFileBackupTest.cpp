@@ -1,5 +1,6 @@
 // Backup, restore and the single-file and unattended runs on a server that still writes table
 // files (BACKUP TABLE / RESTORE TABLE), played by a scripted double of the client link.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -135,10 +136,11 @@ TEST_F(TableFileBackup, NamesThatWouldChangeAStatementAreRefusedBeforeSending) {
   EXPECT_FALSE(engine.BackupDB("shop", scratch.Path(), true));
   EXPECT_FALSE(engine.RestoreDB("shop", scratch.Path(), {"it's.frm"}));
   EXPECT_THAT(server.received, ElementsAre("SHOW TABLES FROM shop"));
-  ASSERT_EQ(ui.messages.size(), 3u);
+  ASSERT_EQ(ui.messages.size(), 4u);
   EXPECT_THAT(ui.messages[0].text, ::testing::HasSubstr("\"shop;drop\""));
   EXPECT_THAT(ui.messages[1].text, ::testing::HasSubstr("x`; DROP DATABASE shop; #"));
-  EXPECT_THAT(ui.messages[2].text, ::testing::HasSubstr("\"it's\""));
+  EXPECT_THAT(ui.messages[2].text, ::testing::HasSubstr("has no manifest"));
+  EXPECT_THAT(ui.messages[3].text, ::testing::HasSubstr("\"it's\""));
 }
 
 TEST_F(TableFileBackup, RestoreDropsCreatesAndRestoresTheListedTables) {
@@ -157,6 +159,9 @@ TEST_F(TableFileBackup, RestoreCutsTenCharactersFromTheFirstDot) {
   for (const char* name : {"ORDERS.FRM", "my.table.frm", "plain"}) std::ofstream(scratch / name) << "x";
   EXPECT_FALSE(engine.RestoreDB("shop", scratch.Path(), {"ORDERS.FRM", "my.table.frm", "plain"}));
   EXPECT_EQ(server.received[4], "RESTORE TABLE ORDERS,my,plain FROM '" + scratch.Path() + "/'");
+  // A folder made by hand, as a backup of an earlier version, restores after a one-line warning.
+  EXPECT_EQ(ui.messages.at(0).text, "The backup in " + scratch.Path() + "/ has no manifest, as backups made before "
+                                    "it had none, so its files cannot be verified.");
 }
 
 TEST_F(TableFileBackup, RestoreWithNothingToRestoreLeavesTheDatabaseAlone) {
@@ -169,40 +174,35 @@ TEST_F(TableFileBackup, RestoreWithNothingToRestoreLeavesTheDatabaseAlone) {
   EXPECT_THAT(*server.Tables("shop"), ElementsAre("orders", "items"));
 }
 
-TEST_F(TableFileBackup, SingleFileBackupAndRestoreThroughTheWorkingFolder) {
+// Each run works in a new folder of its own whose name begins with the one it is given; what
+// lies under that name already (left over, or planted as a link by another account) is left alone.
+TEST_F(TableFileBackup, SingleFileRunsWorkInAFolderOfTheirOwnAndDeleteIt) {
   const std::string archive = scratch / "shop.zip";
   const std::string base = scratch / "share/tempvideodata";
-  fs::create_directories(scratch / "share");
+  fs::create_directories(scratch / "elsewhere");
+  fs::create_directories(base + "tempvideodata");
+  std::ofstream(base + "tempvideodata/stale.frm") << "old";
+  fs::create_directory_symlink(scratch / "elsewhere", base);
   ASSERT_TRUE(engine.BackupDbToFile("shop", archive, base));
-  EXPECT_EQ(server.received[5], "BACKUP TABLE orders,items TO '" + base + "tempvideodata/'");
-  EXPECT_FALSE(fs::exists(base + "tempvideodata"));
+  EXPECT_THAT(server.received[5],
+              ::testing::MatchesRegex("BACKUP TABLE orders,items TO '" + base + "tempvideodata-[A-Za-z0-9]{6}/'"));
   EXPECT_TRUE(fs::exists(archive));
   EXPECT_EQ(ui.hourglassShown, 1);
   EXPECT_EQ(ui.hourglassDepth, 0);
 
-  // A left-over working folder is cleared before the archive is unpacked into it.
-  fs::create_directories(base);
-  std::ofstream(base + "/stale.frm") << "old";
   server.received.clear();
   ASSERT_TRUE(engine.RestoreDbFromFile("copy", archive, base));
-  EXPECT_THAT(server.received, ::testing::Contains(::testing::AnyOf("RESTORE TABLE orders,items FROM '" + base + "/'",
-                                                                    "RESTORE TABLE items,orders FROM '" + base + "/'")));
-  EXPECT_FALSE(fs::exists(base));
+  EXPECT_THAT(server.received, ::testing::Contains(::testing::MatchesRegex(
+                                   "RESTORE TABLE (orders,items|items,orders) FROM '" + base + "-[A-Za-z0-9]{6}/'")));
   EXPECT_THAT(ui.messages, IsEmpty());
-}
 
-TEST_F(TableFileBackup, WorkingFolderThatCannotBeClearedStopsBeforeSending) {
-  // A link in the working folder's place, as another account could plant it in a shared folder.
-  fs::create_directories(scratch / "elsewhere");
-  const std::string base = scratch / "share/";
-  fs::create_directories(base);
-  fs::create_directory_symlink(scratch / "elsewhere", base + "tempvideodata");
-  EXPECT_FALSE(engine.BackupDbToFile("shop", scratch / "shop.zip", base));
-  EXPECT_FALSE(engine.RestoreDbFromFile("shop", scratch / "shop.zip", base + "tempvideodata"));
-  ASSERT_EQ(ui.messages.size(), 2u);
-  EXPECT_THAT(ui.messages[0].text, ::testing::HasSubstr("cannot be deleted, so nothing was done"));
-  EXPECT_THAT(server.received, IsEmpty());
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(scratch / "share")) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_THAT(left, ElementsAre("tempvideodata", "tempvideodatatempvideodata"));
+  EXPECT_TRUE(fs::is_symlink(base));
   EXPECT_TRUE(fs::is_empty(scratch / "elsewhere"));
+  EXPECT_TRUE(fs::exists(base + "tempvideodata/stale.frm"));
 }
 
 TEST_F(TableFileBackup, DamagedArchiveIsReportedAndNothingIsRestored) {
@@ -212,7 +212,8 @@ TEST_F(TableFileBackup, DamagedArchiveIsReportedAndNothingIsRestored) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_THAT(ui.messages[0].text, ::testing::EndsWith(" while expanding tables."));
   EXPECT_THAT(server.received, IsEmpty());
-  EXPECT_FALSE(fs::exists(scratch / "work"));
+  for (const auto& entry : fs::directory_iterator(scratch.Path()))
+    EXPECT_EQ(entry.path().filename().string().rfind("work", 0), std::string::npos) << entry.path();
 }
 
 TEST_F(TableFileBackup, UnattendedRuns) {

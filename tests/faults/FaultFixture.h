@@ -93,9 +93,18 @@ class EngineUnderFaults : public EngineOnServer {
     ASSERT_NE(Checksums(), original_);
   }
 
-  // A working folder of the test's own, beside its backups, for single-file runs.
+  // A working folder of the test's own, beside its backups, for single-file runs: each run
+  // makes a folder of its own whose name begins with it.
   std::string Base() const { return scratch_.Path() + "/"; }
   std::string WorkFolder() const { return Base() + "tempvideodata"; }
+  // The working folder a run is using at the moment; empty when there is none.
+  std::string RunningWorkFolder() const {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_.Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("tempvideodata", 0) == 0 && name.find('-') != std::string::npos) return entry.path().string();
+    }
+    return {};
+  }
 
   TFaultTrigger trigger_{ui_};
   std::map<std::string, std::string> original_;

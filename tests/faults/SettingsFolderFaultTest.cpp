@@ -1,5 +1,7 @@
 // Saving the settings where they cannot be written: a read-only folder, a path whose parent is a
 // file, a full disk. The save says "Unable to write to" and the path, and the file keeps what it held.
+// And where another account could read or plant files: a stored password keeps the file to its
+// owner, and nothing planted beside the file is written or followed.
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Settings.h"
+#include "tests/OtherAccount.h"
 #include "tests/faults/SmallDisk.h"
 #include "tests/support/FileTestKit.h"
 
@@ -85,7 +88,9 @@ TEST(SettingsFolderFaults, SaveReplacesTheFileItselfAsItWas) {
   fs::permissions(scratch / "kept/sorvane.ini", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink("kept/sorvane.ini", scratch / "sorvane.ini");
 
-  WriteSettings(scratch / "sorvane.ini", kSaved);
+  TSavedSettings withoutPassword = kSaved;
+  withoutPassword.password.clear();
+  WriteSettings(scratch / "sorvane.ini", withoutPassword);
   EXPECT_TRUE(fs::is_symlink(scratch / "sorvane.ini"));
   EXPECT_THAT(ReadText(scratch / "kept/sorvane.ini"), ::testing::HasSubstr("host=db.example.org\n"));
   EXPECT_EQ(fs::status(scratch / "kept/sorvane.ini").permissions() & fs::perms::all,
@@ -97,7 +102,7 @@ TEST(SettingsFolderFaults, SaveReplacesTheFileItselfAsItWas) {
                                                     ~fs::perms::others_exec);
   fs::permissions(scratch / "kept", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  TSavedSettings inPlace = kSaved;
+  TSavedSettings inPlace = withoutPassword;
   inPlace.host = "in place";
   const auto saveWithoutRights = [&] {
     return RunningAsRoot() ? SaveAsNobody(scratch / "kept/sorvane.ini", inPlace)
@@ -116,6 +121,54 @@ TEST(SettingsFolderFaults, SaveReplacesTheFileItselfAsItWas) {
   EXPECT_EQ(SaveAsNobody(scratch / "kept/sorvane.ini", inPlace),
             "Unable to write to " + (scratch / "kept/sorvane.ini"));
   EXPECT_EQ(ReadText(scratch / "kept/sorvane.ini"), saved);
+}
+
+// A shipped settings file readable by all (it carries the install section) becomes its owner's
+// alone once a password is stored in it, and stays so; a save without a password keeps the mode.
+TEST(SettingsFolderFaults, StoringAPasswordKeepsTheFileToItsOwner) {
+  namespace fs = std::filesystem;
+  TScratchFolder scratch;
+  const std::string path = scratch / "sorvane.ini";
+  const auto readableByAll = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+  TSavedSettings withoutPassword = kSaved;
+  withoutPassword.password.clear();
+  struct TCase {
+    const TSavedSettings* saved;
+    fs::perms after;
+  };
+  const TCase cases[] = {{&withoutPassword, readableByAll}, {&kSaved, fs::perms::owner_read | fs::perms::owner_write}};
+  for (const auto& c : cases) {
+    WriteText(path, "[Install]\ndb1=shop\n");
+    fs::permissions(path, readableByAll, fs::perm_options::replace);
+    WriteSettings(path, *c.saved);
+    EXPECT_EQ(fs::status(path).permissions(), c.after) << c.saved->password;
+    EXPECT_THAT(ReadText(path), ::testing::HasSubstr("db1=shop\n"));
+  }
+}
+
+// Another account plants the names a save once wrote to beside the settings file: a file, and a
+// link to a file of root's. The save writes neither, and leaves nothing of its own behind.
+TEST(SettingsFolderFaults, PlantedFilesBesideTheSettingsAreNeitherWrittenNorFollowed) {
+  if (!CanPlayOtherAccount()) GTEST_SKIP() << "playing another account takes root";
+  namespace fs = std::filesystem;
+  TScratchFolder scratch;
+  fs::create_directory(scratch / "app");
+  fs::permissions(scratch / "app", fs::perms::all | fs::perms::sticky_bit);
+  const std::string path = scratch / "app/sorvane.ini";
+  WriteText(path, kEarlier);
+  WriteText(scratch / "root-only", "root's own");
+  fs::permissions(scratch / "root-only", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  ASSERT_TRUE(RunAsOtherAccount("echo planted > " + path + ".part && ln -s " + scratch / "root-only" + " " + path +
+                                ".part-"));
+  WriteSettings(path, kSaved);
+  EXPECT_EQ(ReadText(path + ".part"), "planted\n");
+  EXPECT_EQ(ReadText(scratch / "root-only"), "root's own");
+  EXPECT_EQ(fs::status(scratch / "root-only").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_THAT(ReadSettings(path, "").host, "db.example.org");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(scratch / "app")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_THAT(names, ::testing::ElementsAre("sorvane.ini", "sorvane.ini.part", "sorvane.ini.part-"));
 }
 
 }  // namespace

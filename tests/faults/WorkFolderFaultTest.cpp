@@ -1,5 +1,5 @@
-// A working folder that cannot be deleted: after a single-file backup it is reported and the
-// archive still counts; left over, it stops the next backup and restore before anything is sent.
+// The working folders of single-file runs: one that cannot be deleted is reported and stops
+// nothing; the server reaches them under any umask.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -39,12 +39,13 @@ class WorkFolderFaults : public EngineUnderFaults {
   std::string pinned_;
 };
 
-TEST_F(WorkFolderFaults, WorkingFolderThatCannotBeDeletedIsReportedAndStopsTheNextRun) {
+TEST_F(WorkFolderFaults, WorkingFolderThatCannotBeDeletedIsReportedAndDoesNotStopTheNextRun) {
   if (!RunningAsRoot()) GTEST_SKIP() << "marking a file immutable takes root";
-  const std::string work = WorkFolder();
   const std::string archive = scratch_ / "shop.zip";
+  std::string work;
   // Once the server has written the data files, one of them is pinned.
   trigger_.Arm("COMMIT", [&] {
+    work = RunningWorkFolder();
     pinned_ = work + "/plain.txt";
     ASSERT_TRUE(SetImmutable(pinned_, true)) << "the file system does not keep the immutable flag";
   });
@@ -52,26 +53,14 @@ TEST_F(WorkFolderFaults, WorkingFolderThatCannotBeDeletedIsReportedAndStopsTheNe
   EXPECT_THAT(MessageTexts(), ::testing::ElementsAre("message: The working folder " + work +
                                                      " could not be deleted. Delete it by hand."));
 
-  const std::string cannotClear =
-      "message: The working folder " + work +
-      " is left from an earlier run and cannot be deleted, so nothing was done. Delete it by hand.";
-  for (const bool restore : {false, true}) {
-    ui_.messages.clear();
-    ui_.monitorLines.clear();
-    EXPECT_FALSE(restore ? engine_.RestoreDbFromFile(db_, archive, work) : engine_.BackupDbToFile(db_, archive, Base()));
-    EXPECT_THAT(MessageTexts(), ::testing::ElementsAre(cannotClear));
-    EXPECT_THAT(ui_.monitorLines, IsEmpty());
-  }
-
-  // Once the person has freed it, the archive made back then restores the database.
-  ASSERT_TRUE(SetImmutable(pinned_, false));
-  pinned_.clear();
-  ChangeEveryTable();
+  // The next runs work in folders of their own.
   ui_.messages.clear();
-  EXPECT_TRUE(engine_.RestoreDbFromFile(db_, archive, work));
+  EXPECT_TRUE(engine_.BackupDbToFile(db_, scratch_ / "again.zip", Base()));
+  ChangeEveryTable();
+  EXPECT_TRUE(engine_.RestoreDbFromFile(db_, archive, WorkFolder()));
   EXPECT_THAT(ui_.messages, IsEmpty());
   EXPECT_EQ(Checksums(), original_);
-  EXPECT_FALSE(fs::exists(work));
+  EXPECT_TRUE(fs::exists(pinned_));
 }
 
 // Under a umask that keeps new folders to their owner, the server must still reach the files that

@@ -3,8 +3,10 @@
 // bare names inside the working folder only.
 #include "support/BackupArchive.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -188,47 +190,40 @@ TEST_F(BackupArchive, JoinsTheChunksOfLargeFilesIntoOneStreamAndStoresWhatDoesNo
   EXPECT_LT(byName["mixed.MYD"].compressedSize, mixed.size() / 2);
 }
 
-TEST_F(BackupArchive, ExtendingTwiceOnOneDayAddsOnlyNewNamesAndCopiesEntriesUnchanged) {
+// A second backup on one day names the same archive: it holds that backup's files alone, never
+// the first one's. Whatever had the name (an archive, any other file, a link another account
+// planted) is replaced, never followed; the archive is its owner's alone.
+TEST_F(BackupArchive, PackingAgainReplacesWhateverHadTheArchivesName) {
   WriteText(work_ + "/t1.frm", TextRows(5000, 10));
   WriteText(work_ + "/t1.MYD", TextRows(50000, 11));
   PackBackupFolder(archive_, work_);
-  const auto first = ReadWithPython(archive_, work_);
-  const std::string firstT1 = EntryBytes(archive_, ByName(first)["t1.frm"]);
 
+  fs::remove(work_ + "/t1.MYD");
   WriteText(work_ + "/t1.frm", TextRows(5000, 12));
-  WriteText(work_ + "/T1.myd", "same name but for case");
-  WriteText(work_ + "/t2.frm", TextRows(4000, 13));
-  PackBackupFolder(archive_, work_);
-  fs::remove(work_ + "/T1.myd");
-  WriteText(work_ + "/t3.frm", RandomBytes(70000, 14));
-  PackBackupFolder(archive_, work_);
-
-  ExpectInfoZipAccepts(archive_);
-  const auto last = ReadWithPython(archive_, work_);
-  const auto names = Names(last);
-  ASSERT_EQ(names.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2), Names(first));
-  EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()), (std::vector<std::string>{"t2.frm", "t3.frm"}));
-  EXPECT_EQ(EntryBytes(archive_, ByName(last)["t1.frm"]), firstT1);
-  EXPECT_FALSE(ByName(last)["t1.frm"].same);  // the first run's copy stays
-  EXPECT_EQ(ByName(last)["t3.frm"].method, 0);
-  EXPECT_TRUE(ByName(last)["t3.frm"].same);
-}
-
-TEST_F(BackupArchive, CaseBlindNamesKeepOutOnlyFilesTheArchiveHeldBefore) {
+  WriteText(work_ + "/t2.frm", RandomBytes(70000, 14));
   // Two tables whose names differ only in case are two files here: both are packed.
   WriteText(work_ + "/dup.frm", "one");
   WriteText(work_ + "/DUP.FRM", "two");
-  PackBackupFolder(archive_, work_);
-  auto names = Names(ReadWithPython(archive_, work_));
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"DUP.FRM", "dup.frm"}));
-  // Extending the archive, a name it holds in any case keeps the new file out.
-  std::filesystem::remove(work_ + "/dup.frm");
-  std::filesystem::remove(work_ + "/DUP.FRM");
-  WriteText(work_ + "/Dup.Frm", "three");
-  PackBackupFolder(archive_, work_);
-  EXPECT_EQ(Names(ReadWithPython(archive_, work_)).size(), 2u);
+  WriteText(scratch_ / "target", "not to be touched");
+  const std::string linked = scratch_ / "linked.zip";
+  fs::create_symlink(scratch_ / "target", linked);
+  WriteText(scratch_ / "planted.zip", "not a zip archive at all");
+  for (const std::string& archive : {archive_, linked, scratch_ / "planted.zip"}) {
+    const mode_t earlier = umask(0);
+    PackBackupFolder(archive, work_);
+    umask(earlier);
+    ExpectInfoZipAccepts(archive);
+    const auto entries = ReadWithPython(archive, work_);
+    auto names = Names(entries);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DUP.FRM", "dup.frm", "t1.frm", "t2.frm"})) << archive;
+    for (const auto& e : entries) EXPECT_TRUE(e.same) << archive << " " << e.name;
+    EXPECT_FALSE(fs::is_symlink(archive));
+    EXPECT_EQ(fs::status(archive).permissions(), fs::perms::owner_read | fs::perms::owner_write) << archive;
+  }
+  EXPECT_EQ(ReadText(scratch_ / "target"), "not to be touched");
+  EXPECT_EQ(FolderNames(scratch_.Path()), (std::vector<std::string>{"backup.zip", "linked.zip", "out", "planted.zip",
+                                                                  "read_zip.py", "target", "work"}));
 }
 
 TEST_F(BackupArchive, AnEmptyFolderGivesAnEmptyArchive) {
@@ -236,19 +231,6 @@ TEST_F(BackupArchive, AnEmptyFolderGivesAnEmptyArchive) {
   EXPECT_TRUE(ReadWithPython(archive_, work_).empty());
   UnpackBackupArchive(archive_, out_);
   EXPECT_TRUE(FolderNames(out_).empty());
-}
-
-TEST_F(BackupArchive, FailsWithoutTouchingAFileThatIsNotAnArchive) {
-  WriteText(work_ + "/t1.frm", "x");
-  WriteText(archive_, "not a zip archive at all");
-  try {
-    PackBackupFolder(archive_, work_);
-    ADD_FAILURE() << "packed into a file that is not an archive";
-  } catch (const EArchiveError& failure) {
-    EXPECT_EQ(failure.Kind(), "EArchiveError");
-    EXPECT_EQ(failure.Message(), "Unable to open archive " + archive_ + ": Not a zip archive");
-  }
-  EXPECT_EQ(ReadText(archive_), "not a zip archive at all");
 }
 
 TEST_F(BackupArchive, AMissingFolderOrArchiveFails) {
@@ -290,25 +272,120 @@ TEST_F(BackupArchive, AFailedRewriteKeepsTheEarlierArchive) {
   EXPECT_EQ(FolderNames(scratch_.Path()), (std::vector<std::string>{"backup.zip", "out", "read_zip.py", "work"}));
 }
 
-TEST_F(BackupArchive, UnpacksWhatItPackedWithTimesAndPermissions) {
+// Extracted files get the modes the user's file-creation mask gives, less write permission for
+// an entry that was read-only: never the modes an archive asks for.
+TEST_F(BackupArchive, UnpacksWhatItPackedWithTimesAndTheUsersModes) {
   WriteText(work_ + "/ro.frm", TextRows(7000, 17));
-  fs::permissions(work_ + "/ro.frm", fs::perms::owner_read | fs::perms::group_read);
+  fs::permissions(work_ + "/ro.frm", fs::perms::owner_read | fs::perms::group_read, fs::perm_options::replace);
   WriteText(work_ + "/rw.MYD", RandomBytes(100000, 18) + TextRows(2 << 20, 19));
-  fs::permissions(work_ + "/rw.MYD", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  WriteText(work_ + "/open.MYD", "packed with mode 0777");
+  fs::permissions(work_ + "/open.MYD", fs::perms::all, fs::perm_options::replace);
   WriteText(work_ + "/empty.MYI", "");
   const std::time_t packedAt = LocalTime(2006, 6, 19, 14, 30, 42);
-  for (const char* name : {"ro.frm", "rw.MYD", "empty.MYI"}) SetLastWrite(work_ + "/" + name, packedAt);
+  const char* const names[] = {"ro.frm", "rw.MYD", "open.MYD", "empty.MYI"};
+  for (const char* name : names) SetLastWrite(work_ + "/" + name, packedAt);
   PackBackupFolder(archive_, work_);
 
+  const mode_t earlier = umask(027);
   UnpackBackupArchive(archive_, out_ + "/");
+  umask(earlier);
 
-  EXPECT_EQ(FolderNames(out_), (std::vector<std::string>{"empty.MYI", "ro.frm", "rw.MYD"}));
-  for (const char* name : {"ro.frm", "rw.MYD", "empty.MYI"}) {
+  EXPECT_EQ(FolderNames(out_), (std::vector<std::string>{"empty.MYI", "open.MYD", "ro.frm", "rw.MYD"}));
+  const auto usersMode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  for (const char* name : names) {
     const std::string path = out_ + "/" + name;
     EXPECT_EQ(ReadText(path), ReadText(work_ + "/" + name)) << name;
-    EXPECT_EQ(fs::status(path).permissions(), fs::status(work_ + "/" + name).permissions()) << name;
+    EXPECT_EQ(fs::status(path).permissions(),
+              std::string(name) == "ro.frm" ? usersMode & ~fs::perms::owner_write : usersMode) << name;
     EXPECT_EQ(fs::last_write_time(path), std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(packedAt)));
   }
+}
+
+// An archive is checked as a whole before the first file is written: two entries that would
+// land on one file, or declared sizes that the disk cannot hold (20,000 entries of 4 GiB each
+// here, written as 20,000 one-byte files), refuse it.
+TEST_F(BackupArchive, CollidingEntriesAndSizesBeyondTheFreeSpaceAreRefusedBeforeAnythingIsWritten) {
+  const std::string maker = R"(import sys, zipfile, struct
+path, kind = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+    if kind == 'collide':
+        for name in ['c.sql', 'a/x.sql', 'b/x.sql']:
+            z.writestr(name, name)
+    else:
+        for i in range(20000):
+            z.writestr('e%05d.txt' % i, 'x')
+if kind == 'huge':
+    data = bytearray(open(path, 'rb').read())
+    at = data.find(b'PK\x01\x02')
+    while at >= 0:
+        data[at + 24:at + 28] = struct.pack('<I', 0xFFFFFFF0)
+        at = data.find(b'PK\x01\x02', at + 46)
+    open(path, 'wb').write(data)
+)";
+  WriteText(scratch_ / "make.py", maker);
+  struct TCase {
+    const char* kind;
+    std::string message;
+  };
+  const std::string archive = scratch_ / "made.zip";
+  const TCase cases[] = {
+      {"collide", "The archive " + archive + " holds two entries for the file x.sql (a/x.sql and b/x.sql)"},
+      {"huge", "The archive " + archive + " unpacks to 81920000 MiB, more than the "},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(RunShell("python3 " + Quoted(scratch_ / "make.py") + " " + Quoted(archive) + " " + c.kind).status, 0);
+    try {
+      UnpackBackupArchive(archive, out_);
+      ADD_FAILURE() << c.kind << " was unpacked";
+    } catch (const EArchiveError& failure) {
+      EXPECT_EQ(failure.Message().substr(0, c.message.size()), c.message) << failure.Message();
+      if (std::string(c.kind) == "huge") {
+        EXPECT_THAT(failure.Message(), ::testing::EndsWith(" MiB free in " + out_));
+      }
+    }
+    EXPECT_TRUE(FolderNames(out_).empty()) << c.kind;
+  }
+  // The same 20,000 entries with their true sizes unpack.
+  ASSERT_EQ(RunShell("python3 " + Quoted(scratch_ / "make.py") + " " + Quoted(archive) + " many").status, 0);
+  EXPECT_TRUE(UnpackBackupArchive(archive, out_).empty());
+  EXPECT_EQ(FolderNames(out_).size(), 20000u);
+}
+
+int fileSizeSignals = 0;
+
+// A zip bomb: an entry that declares 1000 bytes and inflates to 64 MiB. Extraction stops at the
+// first byte past the declared size, so not one byte beyond it reaches the disk (a file-size
+// limit of 1 MiB would signal any write past it), and the other entries come out.
+TEST_F(BackupArchive, AnEntryInflatingPastItsDeclaredSizeStopsThereAndIsSkipped) {
+  const std::string maker = R"(import sys, zipfile, struct
+path = sys.argv[1]
+with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('bomb.txt', bytes(64 << 20))
+    z.writestr('fine.txt', 'fine')
+data = bytearray(open(path, 'rb').read())
+data[22:26] = struct.pack('<I', 1000)
+at = data.find(b'PK\x01\x02')
+data[at + 24:at + 28] = struct.pack('<I', 1000)
+open(path, 'wb').write(data)
+)";
+  WriteText(scratch_ / "bomb.py", maker);
+  const std::string bomb = scratch_ / "bomb.zip";
+  ASSERT_EQ(RunShell("python3 " + Quoted(scratch_ / "bomb.py") + " " + Quoted(bomb)).status, 0);
+  ASSERT_LT(fs::file_size(bomb), 1u << 20);
+
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto previousHandler = std::signal(SIGXFSZ, [](int) { ++fileSizeSignals; });
+  rlimit limited = saved;
+  limited.rlim_cur = 1 << 20;
+  setrlimit(RLIMIT_FSIZE, &limited);
+  const auto skipped = UnpackBackupArchive(bomb, out_);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(fileSizeSignals, 0);
+  EXPECT_EQ(skipped, std::vector<std::string>{"bomb.txt"});
+  EXPECT_EQ(FolderNames(out_), std::vector<std::string>{"fine.txt"});
 }
 
 TEST_F(BackupArchive, UnpacksOtherToolsArchivesUnderBareNamesInsideTheFolderOnly) {
@@ -316,12 +393,11 @@ TEST_F(BackupArchive, UnpacksOtherToolsArchivesUnderBareNamesInsideTheFolderOnly
   fs::create_directories(source + "/sub");
   WriteText(source + "/text.frm", TextRows(20000, 20));
   WriteText(source + "/plain.txt", TextRows(3000, 21));
-  WriteText(source + "/t2.frm", "outer");
   WriteText(source + "/sub/t2.frm", "inner");
   fs::create_symlink("/etc/hostname", source + "/evil.lnk");
   const std::string izip = scratch_ / "infozip.zip";
   const std::string add = "cd " + Quoted(source) + " && zip -q ";
-  ASSERT_EQ(RunShell(add + Quoted(izip) + " t2.frm text.frm").status, 0);
+  ASSERT_EQ(RunShell(add + Quoted(izip) + " text.frm").status, 0);
   ASSERT_EQ(RunShell(add + "-0 " + Quoted(izip) + " plain.txt").status, 0);
   ASSERT_EQ(RunShell(add + "-r " + Quoted(izip) + " sub").status, 0);
   ASSERT_EQ(RunShell(add + "-y " + Quoted(izip) + " evil.lnk").status, 0);
@@ -339,7 +415,7 @@ TEST_F(BackupArchive, UnpacksOtherToolsArchivesUnderBareNamesInsideTheFolderOnly
 
   EXPECT_EQ(FolderNames(out_),
             (std::vector<std::string>{"escape", "plain.txt", "rooted", "t2.frm", "text.frm", "win.frm", "x"}));
-  EXPECT_EQ(ReadText(out_ + "/t2.frm"), "inner");  // the later of two entries with one bare name
+  EXPECT_EQ(ReadText(out_ + "/t2.frm"), "inner");
   EXPECT_EQ(ReadText(out_ + "/text.frm"), ReadText(source + "/text.frm"));
   EXPECT_EQ(ReadText(out_ + "/plain.txt"), ReadText(source + "/plain.txt"));
   EXPECT_EQ(ReadText(out_ + "/x"), "sub/../x");

@@ -5,21 +5,29 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
 #include "support/PlatformFiles.h"
+#include "tests/OtherAccount.h"
 #include "tests/support/FileTestKit.h"
 
 namespace sorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CanPlayOtherAccount;
+using testing::TOtherAccountLoop;
 using testing::TScratchFolder;
 
 // Runs a test's relative paths inside a folder, and goes back afterwards.
@@ -153,12 +161,11 @@ TEST(CreateFolderPath, CreatesFromTheOutermostMissingFolderInward) {
 TEST(DeleteFolder, RemovesReadOnlyHiddenAndNestedEntriesButNeverFollowsLinks) {
   TScratchFolder scratch;
   const std::string folder = scratch / "work";
-  fs::create_directories(folder + "/sub/locked");
+  fs::create_directories(folder + "/sub/nested");
   WriteText(folder + "/readonly.frm", "r");
   fs::permissions(folder + "/readonly.frm", fs::perms::owner_read);
   WriteText(folder + "/.hidden", "h");
-  WriteText(folder + "/sub/locked/inner.MYD", "i");
-  fs::permissions(folder + "/sub/locked", fs::perms::owner_read | fs::perms::owner_exec);
+  WriteText(folder + "/sub/nested/inner.MYD", "i");
   fs::create_directory(scratch / "outside");
   WriteText(scratch / "outside/keep", "k");
   fs::permissions(scratch / "outside/keep", fs::perms::owner_read);
@@ -193,6 +200,141 @@ TEST(DeleteFolder, GoesOnPastAFileItCannotDeleteAndKeepsTheFolder) {
   std::vector<std::string> left;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"held.MYD"});
+}
+
+// Another account owns a folder that a root run deletes (a working folder it planted) and flips
+// its entries with links to a root-only folder and file while the deletion runs.
+TEST(DeleteFolder, NeverFollowsALinkSwappedInDuringTheDeletionNorChangesAMode) {
+  if (!CanPlayOtherAccount()) GTEST_SKIP() << "playing another account takes root";
+  TScratchFolder scratch;
+  const std::string secret = scratch / "secret";
+  fs::create_directory(secret);
+  fs::permissions(secret, fs::perms::owner_all, fs::perm_options::replace);
+  for (int i = 0; i < 20; ++i) {
+    WriteText(secret + "/s" + std::to_string(i), "keep");
+    fs::permissions(secret + "/s" + std::to_string(i), fs::perms::owner_read | fs::perms::owner_write);
+  }
+  const auto secretState = [&] {
+    std::vector<std::string> state;
+    for (const auto& entry : fs::directory_iterator(secret))
+      state.push_back(entry.path().filename().string() + " " +
+                      std::to_string(static_cast<int>(entry.status().permissions())));
+    std::sort(state.begin(), state.end());
+    return state;
+  };
+  const auto before = secretState();
+
+  const std::string work = scratch / "work";
+  std::vector<std::string> entries, links, targets;
+  for (int i = 0; i < 16; ++i) {
+    const bool folder = i % 2 == 0;
+    entries.push_back(work + (folder ? "/d" : "/r") + std::to_string(i));
+    links.push_back(work + "/.l" + std::to_string(i));
+    targets.push_back(folder ? secret : secret + "/s0");
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (int round = 0; std::chrono::steady_clock::now() < deadline; ++round) {
+    fs::create_directory(work);
+    ASSERT_EQ(lchown(work.c_str(), testing::kOtherAccount, testing::kOtherGroup), 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i % 2 == 0) {
+        fs::create_directory(entries[i]);
+        WriteText(entries[i] + "/inner", "x");
+      } else {
+        WriteText(entries[i], "x");
+        fs::permissions(entries[i], fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                        fs::perm_options::replace);
+      }
+    }
+    {
+      TOtherAccountLoop swapper([&] {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+          symlink(targets[i].c_str(), links[i].c_str());
+          renameat2(AT_FDCWD, entries[i].c_str(), AT_FDCWD, links[i].c_str(), RENAME_EXCHANGE);
+        }
+      });
+      DeleteFolder(work);
+    }
+    ASSERT_EQ(secretState(), before) << "round " << round;
+    fs::remove_all(work);
+  }
+}
+
+TEST(CreatePrivateFolder, MakesANewOwnerOnlyFolderOfAUniqueNameWhateverTheUmask) {
+  TScratchFolder scratch;
+  const mode_t earlier = umask(0);
+  const std::string first = CreatePrivateFolder(scratch / "tempvideodata-");
+  const std::string second = CreatePrivateFolder(scratch / "tempvideodata-");
+  umask(earlier);
+  EXPECT_NE(first, second);
+  for (const auto& folder : {first, second}) {
+    EXPECT_EQ(folder.rfind(scratch / "tempvideodata-", 0), 0u) << folder;
+    EXPECT_EQ(folder.size(), (scratch / "tempvideodata-").size() + 6) << folder;
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+  }
+  try {
+    CreatePrivateFolder(scratch / "missing/tempvideodata-");
+    ADD_FAILURE() << "made a folder in a missing one";
+  } catch (const EOSError& failure) {
+    EXPECT_EQ(failure.Message(), "Unable to create a folder beginning with " + scratch / "missing/tempvideodata-" +
+                                     ": No such file or directory");
+  }
+}
+
+TEST(CreateNewPrivateFolder, RefusesWhatIsThereAlreadyEvenALinkAndNamesIt) {
+  TScratchFolder scratch;
+  fs::create_directory(scratch / "target");
+  fs::create_directory(scratch / "there");
+  fs::create_directory_symlink(scratch / "target", scratch / "link");
+  const auto targetMode = fs::status(scratch / "target").permissions();
+  const mode_t earlier = umask(0);
+  CreateNewPrivateFolder(scratch / "new");
+  umask(earlier);
+  EXPECT_EQ(fs::status(scratch / "new").permissions(), fs::perms::owner_all);
+  for (const char* name : {"there", "link"}) {
+    try {
+      CreateNewPrivateFolder(scratch / name);
+      ADD_FAILURE() << name << " was adopted";
+    } catch (const EOSError& failure) {
+      EXPECT_EQ(failure.Message(), "The folder " + scratch / name + " exists already");
+    }
+  }
+  EXPECT_EQ(fs::status(scratch / "target").permissions(), targetMode);
+}
+
+// The server's account may write into a folder opened to it and read what the program puts
+// there; what the server writes stays readable for the program; any other account stays out.
+TEST(ShareFolderWithAccount, OpensAPrivateFolderToThatAccountAlone) {
+  if (!CanPlayOtherAccount()) GTEST_SKIP() << "playing another account takes root";
+  TScratchFolder scratch;
+  const std::string folder = CreatePrivateFolder(scratch / "work-");
+  ASSERT_TRUE(ShareFolderWithAccount(folder, testing::kOtherAccount));
+  const mode_t earlier = umask(077);
+  WriteText(folder + "/ours.txt", "extracted");
+  umask(earlier);
+  EXPECT_TRUE(testing::RunAsOtherAccount("cat " + folder + "/ours.txt >/dev/null && echo rows > " + folder +
+                                         "/theirs.txt"));
+  EXPECT_EQ(ReadText(folder + "/theirs.txt"), "rows\n");
+  const std::string third = "setpriv --reuid=65533 --regid=65533 --clear-groups ";
+  EXPECT_NE(std::system((third + "ls " + folder + " >/dev/null 2>&1").c_str()), 0);
+  EXPECT_NE(std::system((third + "cat " + folder + "/theirs.txt >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::others_all, fs::perms::none);
+}
+
+TEST(LocalServerAccount, IsTheAccountListeningOnThePort) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const unsigned port = ntohs(address.sin_port);
+  EXPECT_EQ(LocalServerAccount(port), std::optional<TAccountId>(OwnAccount()));
+  close(listener);
+  EXPECT_EQ(LocalServerAccount(port), std::nullopt);
 }
 
 TEST(ListMatchingFiles, AppendsTheBareNamesOfMatchingFilesOfThatFolderOnly) {

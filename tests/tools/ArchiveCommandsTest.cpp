@@ -28,10 +28,10 @@ TEST(ArchiveCommands, PackAndUnpackRoundTripAndReportFailures) {
   EXPECT_EQ(unpack.status, 0) << unpack.output;
   EXPECT_EQ(ReadText(scratch / "out/t1.frm"), "table definition");
 
-  WriteText(scratch / "notes.txt", "not an archive");
-  const auto refused = RunTool("pack " + Quoted(scratch / "notes.txt") + " " + Quoted(scratch / "work"));
+  const auto refused = RunTool("pack " + Quoted(scratch / "nowhere/shop.zip") + " " + Quoted(scratch / "work"));
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.output, "EArchiveError--Unable to open archive " + scratch / "notes.txt" + ": Not a zip archive\n");
+  EXPECT_EQ(refused.output,
+            "EArchiveError--Unable to write archive " + scratch / "nowhere/shop.zip" + ": No such file or directory\n");
 
   const auto missing = RunTool("unpack " + Quoted(scratch / "missing.zip") + " " + Quoted(scratch / "out"));
   EXPECT_EQ(missing.status, 1);
