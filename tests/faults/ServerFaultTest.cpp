@@ -72,7 +72,7 @@ TEST_F(EngineUnderFaults, ServerKilledInTheMiddleOfARestoreBatchLeavesTheBackupT
     const auto changed = Checksums();
     ui_.messages.clear();
 
-    trigger_.Arm("LOAD DATA ", KillServer);
+    trigger_.Arm("LOAD DATA ", KillServer);  // the server reading the file or the program sending it
     EXPECT_FALSE(restore());
     ASSERT_TRUE(trigger_.Fired());
     ASSERT_EQ(ui_.messages.size(), 1u) << ::testing::PrintToString(MessageTexts());
