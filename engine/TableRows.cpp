@@ -1,6 +1,8 @@
 // Where a table's rows go in a backup of the export layout and how they come back.
 #include "engine/TableRows.h"
 
+#include <algorithm>
+
 #include "engine/BatchConventions.h"
 #include "engine/SqlNames.h"
 
@@ -15,6 +17,28 @@ std::string RowsStatement(const TTableContents& table) {
 
 std::string DataFileInSql(const TTableContents& table, const TBackupPlace& place) {
   return QuoteText(SqlFolderPath(place.folder) + DataFileName(table));
+}
+
+// The data file's columns as a load names them. The file holds an INET4, INET6 or UUID value as
+// its text, which a load with CHARACTER SET binary would take for the type's binary form and
+// refuse: such a column is read into a variable and given its value as text.
+std::string LoadedColumns(const TRunExact& run, const TTableContents& table) {
+  if (!table.dataColumns) return "";
+  const TDbResult textTyped = run(
+      "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
+      QuoteText(table.name) + " AND DATA_TYPE IN ('inet4', 'inet6', 'uuid')");
+  std::string columns;
+  std::string conversions;
+  for (std::size_t i = 0; i < table.dataColumns->size(); ++i) {
+    const std::string& column = (*table.dataColumns)[i];
+    const bool asText = std::any_of(textTyped.rows.begin(), textTyped.rows.end(),
+                                    [&](const auto& row) { return !row.empty() && row[0] == column; });
+    const std::string variable = "@sorvane_column_" + std::to_string(i);
+    columns += (i ? "," : "") + (asText ? variable : QuoteName(column));
+    if (asText)
+      conversions += (conversions.empty() ? " SET " : ", ") + QuoteName(column) + " = CONVERT(" + variable + " USING latin1)";
+  }
+  return " (" + columns + ")" + conversions;
 }
 
 }  // namespace
@@ -37,8 +61,7 @@ void WriteTableRows(TDbTransact& transact, const std::vector<TTableContents>& ta
 }
 
 void LoadTableRows(const TRunExact& run, const TTableContents& table, const TBackupPlace& place) {
-  const std::string columns = table.dataColumns ? " (" + QuoteNames(*table.dataColumns) + ")" : "";
-  const std::string into = " INTO TABLE " + QuoteName(table.name) + " CHARACTER SET binary" + columns;
+  const std::string into = " INTO TABLE " + QuoteName(table.name) + " CHARACTER SET binary" + LoadedColumns(run, table);
   if (place.dataFilesBy == TDataFilesBy::Server) {
     run("LOAD DATA INFILE " + DataFileInSql(table, place) + into);
   } else {

@@ -103,8 +103,9 @@ TEST_F(ProgramDataFiles, AreByteForByteTheServersFilesForEveryTypeAndLoadBack) {
   EXPECT_NE(transact_.LastResult().rows.at(0).at(0), "binary");
 
 
-  // INET4, INET6 and UUID values are written as text, which a load with CHARACTER SET binary takes
-  // for their binary form and refuses, in either way's file; every other type loads back.
+  // INET4, INET6 and UUID values are written as text, which a plain load with CHARACTER SET binary
+  // takes for their binary form and refuses (the restore reads them as text); every other type
+  // loads back through the plain load.
   std::filesystem::remove(scratch_ / "t.txt");
   Admin("ALTER TABLE " + db_ + ".t DROP COLUMN i4, DROP COLUMN i6, DROP COLUMN uu");
   WriteDataFileOf("t");

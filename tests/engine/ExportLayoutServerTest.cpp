@@ -43,6 +43,10 @@ class ExportLayout : public EngineOnServer, public ::testing::WithParamInterface
     Admin("INSERT INTO " + db_ + ".plain VALUES (1, 'a;b'), (2, '-- not a comment'), (NULL, '#hash')");
     Admin("CREATE TABLE " + db_ + ".crash (x DOUBLE) ENGINE=Aria");
     Admin("INSERT INTO " + db_ + ".crash VALUES (1.5), (-2.25e10)");
+    // Types whose values a data file holds as text, which a load must not take for their binary form.
+    Admin("ALTER TABLE " + db_ + ".crash ADD COLUMN u UUID, ADD COLUMN ip4 INET4, ADD COLUMN ip6 INET6");
+    Admin("UPDATE " + db_ + ".crash SET u = '123e4567-e89b-12d3-a456-426655440000', ip4 = '10.0.0.1', "
+          "ip6 = '::ffff:1.2.3.4' WHERE x > 0");
     Admin("CREATE TABLE " + db_ + ".nothing (x INT) ENGINE=InnoDB");
     Admin("CREATE VIEW " + db_ + ".shown AS SELECT id, note FROM " + db_ + ".parent WHERE id < 3");
     checksums_ = Checksums();

@@ -45,6 +45,8 @@ TEST(LoadChecks, RestoreMakesEachObjectAfterWhatItNeeds) {
                                 "CREATE DATABASE `my shop` CHARACTER SET latin1 COLLATE latin1_bin", "USE `my shop`",
                                 "SET FOREIGN_KEY_CHECKS=0", "SET UNIQUE_CHECKS=0", "CREATE SEQUENCE `seq`",
                                 "DO SETVAL(`seq`, 5, 0, 0)", "CREATE TABLE `items` (x INT)",
+                                "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                "AND TABLE_NAME = 'items' AND DATA_TYPE IN ('inet4', 'inet6', 'uuid')",
                                 "LOAD DATA INFILE '/b/items.txt' INTO TABLE `items` CHARACTER SET binary (`x`)",
                                 "CREATE FUNCTION `f`() RETURNS INT RETURN 1",
                                 "CREATE VIEW `v1` AS select `x` from `items`", "CREATE VIEW `v2` AS select `x` from `v1`",
