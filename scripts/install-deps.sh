@@ -8,6 +8,7 @@ packages=(
   libzip-dev zlib1g-dev libdeflate-dev
   libacl1-dev  # working and backup folders opened to the server's account alone
   libssl-dev  # SHA-256 digests of a backup's files
+  openssl  # tests/engine/tls-server-test.sh: the test's own certificate authority
   libsimpleini-dev
   qt6-base-dev
   xvfb xdotool imagemagick  # scripts/screenshot.sh: the real window under a virtual display
