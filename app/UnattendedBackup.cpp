@@ -18,6 +18,10 @@ int RunUnattendedBackupWithoutWindow(const std::string& settingsPath, std::ostre
   TBkDataMod BkDataMod(ui);
   try {
     const TSettings settings = LoadSessionSettings(BkDataMod, settingsPath);
+    if (settings.dbName.empty()) {
+      ui.Say("No database is set (dbname), so no backup was made. Nothing was sent.");
+      return 1;
+    }
     // The backup connects for itself and stays silent when it cannot; a scheduler's log
     // should say why nothing was written. An open connection is the one the backup uses.
     if (!BkDataMod.Connect()) {

@@ -300,9 +300,7 @@ bool TBkDataMod::WriteManifest(const std::string& folder) {
     ListMatchingFiles(WithTrailingSeparator(folder) + "*", names);
     std::erase(names, std::string(kManifestName));
     const std::string text = ManifestText(DescribeFiles(folder, names));
-    TFileHandle out = OpenFile(path, "wbx");
-    const bool written = out && std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
-    if (std::fclose(out.release()) != 0 || !written) throw EManifestProblem("Unable to write " + path);
+    if (!WriteNewFile(path, text)) throw EManifestProblem("Unable to write " + path);
   } catch (const std::exception& failure) {
     ui_.ShowMessage("The backup's manifest " + path + " could not be written (" + failure.what() +
                     "), so the backup cannot be restored as it is.");

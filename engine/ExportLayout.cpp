@@ -37,12 +37,10 @@ std::optional<std::string> ReadFile(const std::string& path) {
 
 // Writes a new file: one already there, or a link of its name, is never written through.
 void WriteFile(const std::string& path, const std::string& text) {
-  TFileHandle out = OpenFile(path, "wbx");
-  if (!out) {
+  errno = 0;
+  if (!WriteNewFile(path, text)) {
     throw Failure("EFCreateError", "Cannot create file \"" + path + "\": " + std::generic_category().message(errno));
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
-  if (std::fclose(out.release()) != 0 || !written) throw Failure("EFCreateError", "Cannot write file \"" + path + "\"");
 }
 
 bool IsReadableFile(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }

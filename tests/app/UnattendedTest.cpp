@@ -109,6 +109,9 @@ class UnattendedTest : public QObject {
         << "";
     QTest::newRow("missing database") << "dbname=apptest_gone\n" << "" << 1 << "Databaseapptest_gone does not exist.\n"
                                       << "";
+    QTest::newRow("no database set")
+        << "login=apptest_nobody\n" << "" << 1 << "No database is set (dbname), so no backup was made. Nothing was sent.\n"
+        << "";
     QTest::newRow("database without tables")
         << "dbname=apptest_un_empty\n" << "" << 1 << "No backup of apptest_un_empty was made.\n" << "";
     QTest::newRow("display that does not answer")
