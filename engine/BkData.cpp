@@ -15,6 +15,7 @@
 #include "engine/BatchConventions.h"
 #include "engine/ExportLayout.h"
 #include "engine/LocalDate.h"
+#include "engine/ProgressCounter.h"
 #include "engine/TableOutcome.h"
 #include "engine/WorkFolder.h"
 #include "sql/DatabaseError.h"
@@ -52,6 +53,21 @@ std::optional<std::string> RefusalOfTables(const std::vector<std::string>& table
   for (const auto& table : tables)
     if (auto refusal = RefusalOfTableName(table)) return refusal;
   return std::nullopt;
+}
+
+std::string StoppedBackupText(const std::string& db) { return "The backup of " + db + " was stopped; nothing was kept."; }
+
+// Removes the files of the folder that are not among `before`; true when none of them stayed.
+bool RemoveFilesAddedTo(const std::string& folder, const std::vector<std::string>& before) {
+  std::vector<std::string> now;
+  ListMatchingFiles(WithTrailingSeparator(folder) + "*", now);
+  bool removed = true;
+  for (const auto& name : now) {
+    if (std::find(before.begin(), before.end(), name) != before.end()) continue;
+    std::error_code failure;
+    removed = std::filesystem::remove(WithTrailingSeparator(folder) + name, failure) && removed;
+  }
+  return removed;
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -362,10 +378,22 @@ bool TBkDataMod::ExportDB(const std::string& db, const std::string& folder, bool
     ui_.ShowMessage(*refusal);
     return false;
   }
+  // What lay in the folder before: a stopped backup removes all else.
+  const bool targetExisted = FolderExists(target);
+  std::vector<std::string> filesBefore;
+  if (targetExisted) ListMatchingFiles(WithTrailingSeparator(target) + "*", filesBefore);
   if (!PrepareTargetFolder(db, folder, target, dated, *way == TDataFilesBy::Server)) return false;
   DbQuery1.SetSql("");
   exportLayout_.SetDataFilesBy(*way);
-  return exportLayout_.BackupDB(db, WithTrailingSeparator(target)) && WriteManifest(target);
+  try {
+    return exportLayout_.BackupDB(db, WithTrailingSeparator(target)) && WriteManifest(target);
+  } catch (const TOperationStopped&) {
+    const bool removed = targetExisted ? RemoveFilesAddedTo(target, filesBefore) : DeleteFolder(target);
+    ui_.ShowMessage(removed ? StoppedBackupText(db)
+                            : "The backup of " + db + " was stopped, but what it wrote in " + target +
+                                  " could not all be removed: delete it by hand.");
+    return false;
+  }
 }
 
 bool TBkDataMod::AutoBackupDB() {
@@ -481,14 +509,19 @@ bool TBkDataMod::BackupDbToFile(const std::string& db, const std::string& archiv
   const auto workFolder =
       MakeWorkFolder(base.empty() ? SystemTempFolder() + kPathSeparator + kWorkFolderName : base + kWorkFolderName);
   if (!workFolder) return false;
-  bool written = false;
-  if (BackupDB(db, *workFolder, false)) {
+  bool written = BackupDB(db, *workFolder, false);
+  if (written && ui_.StopRequested()) {
+    // Asked to stop once the rows were all read: the archive is not made.
+    ui_.ShowMessage(StoppedBackupText(db));
+    written = false;
+  }
+  if (written) {
     THourglass hourglass(ui_);
     try {
       PackBackupFolder(archiveFile, *workFolder);
-      written = true;
     } catch (const std::exception& failure) {
       ui_.ShowMessage(FailureText(failure, " while BackupDbToFile"));
+      written = false;
     }
   }
   RemoveWorkFolder(*workFolder);
@@ -549,20 +582,34 @@ std::optional<std::vector<std::string>> TBkDataMod::TablesToMaintain(const std::
   return tables;
 }
 
+void TBkDataMod::ReportMaintenance(const std::string& operation, const std::string& db, std::size_t tables,
+                                   bool done) {
+  TProgress progress;
+  progress.operation = operation;
+  progress.database = db;
+  progress.tablesTotal = tables;
+  progress.tablesDone = done ? tables : 0;
+  ui_.ShowProgress(progress);
+}
+
 void TBkDataMod::RepairDB(const std::string& db) {
   const auto tables = TablesToMaintain(db);
   if (!tables) return;
+  ReportMaintenance("Repair", db, tables->size(), false);
   RunReportedBatch({"BEGIN;", "USE " + db + ";", "FLUSH TABLES;", "LOCK TABLES " + LockText(*tables, "WRITE") + ";",
                     "REPAIR TABLE " + CommaJoin(*tables) + ";", "UNLOCK TABLES;", "COMMIT;"},
                    {}, TFailureForm::MessageAlone);
+  ReportMaintenance("Repair", db, tables->size(), true);
 }
 
 void TBkDataMod::OptimizeDB(const std::string& db) {
   const auto tables = TablesToMaintain(db);
   if (!tables) return;
+  ReportMaintenance("Optimize", db, tables->size(), false);
   RunReportedBatch({"BEGIN;", "USE " + db + ";", "FLUSH TABLES;", "OPTIMIZE TABLE " + CommaJoin(*tables) + ";",
                     "COMMIT;"},
                    {}, TFailureForm::MessageAlone);
+  ReportMaintenance("Optimize", db, tables->size(), true);
 }
 
 bool TBkDataMod::RunScriptFile(const std::string& path) {

@@ -139,6 +139,9 @@ class TBkDataMod {
   // Backup and restore in the export layout, for servers that no longer keep table files.
   bool ExportDB(const std::string& db, const std::string& folder, bool dated);
   bool ImportDB(const std::string& db, const std::string& folder, const std::vector<std::string>& fileNames);
+  // Shows which database a repair or optimize works on, with its tables none or all done: the
+  // server treats them in one statement.
+  void ReportMaintenance(const std::string& operation, const std::string& db, std::size_t tables, bool done);
   // The tables of a database, or nothing after a message when a name may not reach a statement.
   std::optional<std::vector<std::string>> TablesToMaintain(const std::string& db);
 

@@ -2,6 +2,7 @@
 // for byte as the server's SELECT … INTO OUTFILE … CHARACTER SET binary writes it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "sql/ClientLink.h"
@@ -15,6 +16,10 @@ namespace sorvane {
 // other bytes unescaped too, which breaks its own file when one is a tab, line feed or backslash,
 // so those three alone are escaped here and the value loads back whole.
 void AppendDataFileRow(std::string& text, const TRowView& row);
+
+// The rows of a data file written so: its line feeds that no backslash escapes. 0 for a file that
+// cannot be read.
+std::uint64_t CountDataFileRows(const std::string& path);
 
 class TDataFileWriter {
  public:

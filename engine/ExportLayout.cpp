@@ -12,6 +12,7 @@
 #include "engine/BackupFiles.h"
 #include "engine/BackupFolder.h"
 #include "engine/BatchConventions.h"
+#include "engine/DataFileWriter.h"
 #include "engine/SqlNames.h"
 #include "sql/DatabaseError.h"
 #include "support/FileHandle.h"
@@ -46,6 +47,8 @@ void WriteFile(const std::string& path, const std::string& text) {
 bool IsReadableFile(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
 
 std::string LeftAlone(const std::string& db) { return ". The database " + db + " was left as it was."; }
+
+std::string StoppedRestore(const std::string& db) { return "The restore of " + db + " was stopped"; }
 
 // The server's refusal of a statement that needs the SUPER or SET USER privilege.
 constexpr unsigned kNeedsSuperPrivilege = 1227;
@@ -100,7 +103,8 @@ std::vector<std::string> ChecksOffDuringLoad(unsigned long serverVersion) {
 std::string CheckStatement(const std::string& check, bool on) { return "SET " + check + (on ? "=1" : "=0"); }
 
 void LoadDatabase(const TRunExact& run, const std::string& db, const TDatabaseContents& contents,
-                  const TBackupPlace& place, const std::vector<std::string>& checksOff) {
+                  const TBackupPlace& place, const std::vector<std::string>& checksOff,
+                  TProgressCounter* progress) {
   const std::string characterSet = contents.characterSet.empty()
                                        ? std::string()
                                        : " CHARACTER SET " + contents.characterSet + " COLLATE " + contents.collation;
@@ -118,7 +122,7 @@ void LoadDatabase(const TRunExact& run, const std::string& db, const TDatabaseCo
   for (const auto& table : contents.tables) {
     if (table.kind != TTableKind::Table) continue;
     Create(run, table.definition);
-    LoadTableRows(run, table, place);
+    LoadTableRows(run, table, place, progress);
   }
   // Views may call functions, and triggers and events may call any routine.
   for (const auto& routine : contents.routines) Create(run, routine);
@@ -188,12 +192,24 @@ std::optional<TListedTables> TExportLayout::ListedTables(const std::string& db) 
   return tables;
 }
 
+std::uint64_t TExportLayout::EstimatedRows(const std::string& db) {
+  const TDbResult estimate = transact_.ExecExact(
+      "SELECT IFNULL(SUM(TABLE_ROWS), 0) FROM information_schema.TABLES WHERE TABLE_SCHEMA = " + QuoteText(db) +
+      " AND TABLE_TYPE = 'BASE TABLE'");
+  return estimate.rows.empty() || estimate.rows[0].empty() ? 0 : std::stoull("0" + estimate.rows[0][0]);
+}
+
 TDatabaseContents TExportLayout::Export(const std::string& db, const TListedTables& listed,
-                                        const TBackupPlace& place) {
+                                        const TBackupPlace& place, TProgressCounter& progress) {
   const TRunExact run = Runner();
   std::string locks;
-  for (const auto& table : listed)
+  std::size_t baseTables = 0;
+  for (const auto& table : listed) {
     if (IsLocked(table)) locks += (locks.empty() ? "" : ",") + QuoteName(table.first) + " READ";
+    baseTables += table.second == "BASE TABLE";
+  }
+  progress.AddToTotals(baseTables, EstimatedRows(db));
+  progress.Report();
   TDatabaseContents contents;
   try {
     // Where the server writes the files, the tables are flushed first, before they are locked: a
@@ -207,7 +223,7 @@ TDatabaseContents TExportLayout::Export(const std::string& db, const TListedTabl
     if (!locks.empty()) run("LOCK TABLES " + locks);
     contents = ReadDatabaseContents(run, listed);
     std::move(views.begin(), views.end(), std::back_inserter(contents.tables));
-    WriteTableRows(transact_, contents.tables, place);
+    WriteTableRows(transact_, contents.tables, place, &progress);
     if (!locks.empty()) run("UNLOCK TABLES");
     run("COMMIT");
   } catch (...) {
@@ -224,17 +240,22 @@ TDatabaseContents TExportLayout::Export(const std::string& db, const TListedTabl
 bool TExportLayout::BackupDB(const std::string& db, const std::string& target) {
   std::string session;
   bool written = false;
+  bool stopped = false;
   try {
     session = SessionSettings();
     transact_.ExecExact(kBackupCharacterSet);
     if (const auto listed = ListedTables(db); listed && !listed->empty()) {
-      Export(db, *listed, PlaceOf(target));
+      TProgressCounter progress(ui_, "Backup", db);
+      Export(db, *listed, PlaceOf(target), progress);
       written = true;
     }
+  } catch (const TOperationStopped&) {
+    stopped = true;
   } catch (const std::exception& failure) {
     ui_.ShowMessage(FailureText(failure, kBackupSuffix));
   }
   if (!session.empty()) SendQuietly({session});
+  if (stopped) throw TOperationStopped();
   return written;
 }
 
@@ -355,6 +376,16 @@ bool TExportLayout::RestoreDB(const std::string& db, const std::string& source,
   const auto checksOff = ChecksOffDuringLoad(transact_.ServerVersion());
   std::string session;
   bool restored = false;
+  TProgressCounter progress(ui_, "Restore", db);
+  // The rows the backup holds, counted in its data files: the estimate of a restore.
+  std::uint64_t rowsInFiles = 0;
+  std::size_t tablesInFiles = 0;
+  for (const auto& table : contents->tables) {
+    if (table.kind != TTableKind::Table) continue;
+    rowsInFiles += CountDataFileRows(source + DataFileName(table));
+    ++tablesInFiles;
+  }
+  progress.AddToTotals(tablesInFiles, rowsInFiles);
   try {
     session = SessionSettings();
     transact_.ExecExact(kBackupCharacterSet);
@@ -372,7 +403,12 @@ bool TExportLayout::RestoreDB(const std::string& db, const std::string& source,
         const TDbResult listed = transact_.ExecExact("SHOW FULL TABLES FROM " + QuoteName(db));
         TListedTables tables;
         for (const auto& row : listed.rows) tables.emplace_back(row.at(0), row.at(1));
-        copy = Export(db, tables, PlaceOf(copyFolder));
+        copy = Export(db, tables, PlaceOf(copyFolder), progress);
+      } catch (const TOperationStopped&) {
+        DeleteFolder(RemoveTrailingSeparator(copyFolder));
+        ui_.ShowMessage(StoppedRestore(db) + LeftAlone(db));
+        SendQuietly({session});
+        return false;
       } catch (const std::exception& failure) {
         DeleteFolder(RemoveTrailingSeparator(copyFolder));
         ui_.ShowMessage("No copy of the database " + db + " could be kept before the restore (" +
@@ -382,9 +418,11 @@ bool TExportLayout::RestoreDB(const std::string& db, const std::string& source,
       }
     }
     try {
-      LoadDatabase(Runner(), db, *contents, PlaceOf(source), checksOff);
+      LoadDatabase(Runner(), db, *contents, PlaceOf(source), checksOff, &progress);
       restored = true;
       if (copy) DeleteFolder(RemoveTrailingSeparator(copyFolder));
+    } catch (const TOperationStopped&) {
+      ui_.ShowMessage(StoppedRestore(db) + "." + PutBack(db, existed, copy, copyFolder, checksOff));
     } catch (const std::exception& failure) {
       const std::string outcome = PutBack(db, existed, copy, copyFolder, checksOff);
       ui_.ShowMessage(FailureText(failure, kRestoreSuffix) + "." + outcome);

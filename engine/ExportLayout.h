@@ -12,6 +12,7 @@
 
 #include "engine/DatabaseContents.h"
 #include "engine/EngineUi.h"
+#include "engine/ProgressCounter.h"
 #include "engine/TableRows.h"
 #include "sql/DbTransact.h"
 
@@ -30,9 +31,12 @@ std::vector<std::string> ChecksOffDuringLoad(unsigned long serverVersion);
 std::string CheckStatement(const std::string& check, bool on);
 
 // Makes the database anew from what a backup holds: tables with their rows, sequences, routines,
-// views in dependency order, triggers, events. Every statement goes through run.
+// views in dependency order, triggers, events. Every statement goes through run. Counts the tables
+// and rows in progress, where given, which raises TOperationStopped between tables once a stop
+// was asked for.
 void LoadDatabase(const TRunExact& run, const std::string& db, const TDatabaseContents& contents,
-                  const TBackupPlace& place, const std::vector<std::string>& checksOff);
+                  const TBackupPlace& place, const std::vector<std::string>& checksOff,
+                  TProgressCounter* progress = nullptr);
 
 // The folder next to the backup that a restore keeps the previous database in, until it is done.
 std::string PreviousDatabaseFolder(const std::string& source, const std::string& db);
@@ -48,9 +52,12 @@ class TExportLayout {
 
   // Backs up the database into target (native form, ending in a separator), which exists and,
   // where the server writes the data files, is open to it. Shows its own failures; false after one, or for a database without tables.
+  // Reports its progress; a stop asked for leaves as TOperationStopped, what was written left to
+  // the caller to remove.
   bool BackupDB(const std::string& db, const std::string& target);
   // Restores the database from the files of source (native form, ending in a separator) named by
-  // fileNames. With keepPrevious, an existing database is copied first and put back on failure.
+  // fileNames. With keepPrevious, an existing database is copied first and put back on failure
+  // and when a stop is asked for; reports its progress.
   bool RestoreDB(const std::string& db, const std::string& source, const std::vector<std::string>& fileNames,
                  bool keepPrevious);
 
@@ -61,8 +68,12 @@ class TExportLayout {
   void SendQuietly(const std::vector<std::string>& statements);
   // The tables and views of the database (name, Table_type), or nothing after a message.
   std::optional<TListedTables> ListedTables(const std::string& db);
-  // Writes the backup; a failure leaves as an exception after the locks are released.
-  TDatabaseContents Export(const std::string& db, const TListedTables& listed, const TBackupPlace& place);
+  // Writes the backup, counting its tables and rows in progress; a failure leaves as an exception
+  // after the locks are released.
+  TDatabaseContents Export(const std::string& db, const TListedTables& listed, const TBackupPlace& place,
+                           TProgressCounter& progress);
+  // The rows the server estimates the base tables of the database to hold, read once.
+  std::uint64_t EstimatedRows(const std::string& db);
   // Every file read and checked; nothing after a message.
   std::optional<TDatabaseContents> ReadBackup(const std::string& db, const std::string& source,
                                               const std::vector<std::string>& fileNames);

@@ -40,10 +40,15 @@ void ReadingStoredBytes(TDbTransact& transact, const std::function<void()>& work
   transact.ExecSql(kResultsAsBefore);
 }
 
-void WriteDataFile(TDbTransact& transact, const std::string& rowsStatement, const std::string& path) {
+void WriteDataFile(TDbTransact& transact, const std::string& rowsStatement, const std::string& path,
+                   TRowTally* tally) {
   TDataFileWriter writer(path);
-  transact.ReadRows(rowsStatement, [&writer](const TRowView& row) { writer.WriteRow(row); });
+  transact.ReadRows(rowsStatement, [&](const TRowView& row) {
+    writer.WriteRow(row);
+    if (tally) tally->AddRow();
+  });
   writer.Close();
+  if (tally) tally->Flush();
 }
 
 void LoadDataFileLocally(const TRunExact& run, const std::string& loadStatement) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/DatabaseContents.h"
+#include "engine/ProgressCounter.h"
 #include "sql/DbTransact.h"
 
 namespace sorvane {
@@ -29,8 +30,10 @@ std::optional<TDataFilesBy> DataFilesByNamed(std::string_view name);
 // then passed on.
 void ReadingStoredBytes(TDbTransact& transact, const std::function<void()>& work);
 
-// Writes the rows that the statement reads into the data file at path, one row in memory at a time.
-void WriteDataFile(TDbTransact& transact, const std::string& rowsStatement, const std::string& path);
+// Writes the rows that the statement reads into the data file at path, one row in memory at a time,
+// counting them in tally where given.
+void WriteDataFile(TDbTransact& transact, const std::string& rowsStatement, const std::string& path,
+                   TRowTally* tally = nullptr);
 
 // Runs a LOAD DATA LOCAL statement, which has the SQL layer send the file it names when the
 // server asks for it. A load from this computer cannot be stopped by the server halfway, so the

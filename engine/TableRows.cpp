@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/BatchConventions.h"
+#include "engine/DataFileWriter.h"
 #include "engine/SqlNames.h"
 
 namespace sorvane {
@@ -45,28 +46,41 @@ std::string LoadedColumns(const TRunExact& run, const TTableContents& table) {
 
 std::string DataFileName(const TTableContents& table) { return table.fileStem + ".txt"; }
 
-void WriteTableRows(TDbTransact& transact, const std::vector<TTableContents>& tables, const TBackupPlace& place) {
-  if (place.dataFilesBy == TDataFilesBy::Server) {
-    for (const auto& table : tables)
-      if (table.kind == TTableKind::Table)
+void WriteTableRows(TDbTransact& transact, const std::vector<TTableContents>& tables, const TBackupPlace& place,
+                    TProgressCounter* progress) {
+  const auto writeAll = [&] {
+    for (const auto& table : tables) {
+      if (table.kind != TTableKind::Table) continue;
+      if (progress) progress->StartTable(table.name);
+      const std::string path = place.folder + DataFileName(table);
+      if (place.dataFilesBy == TDataFilesBy::Server) {
         transact.ExecExact(RowsStatement(table) + " INTO OUTFILE " + DataFileInSql(table, place) +
                            " CHARACTER SET binary");
-    return;
-  }
-  ReadingStoredBytes(transact, [&] {
-    for (const auto& table : tables)
-      if (table.kind == TTableKind::Table)
-        WriteDataFile(transact, RowsStatement(table), place.folder + DataFileName(table));
-  });
+        // The server wrote the rows in one go; its file tells how many.
+        if (progress) progress->AddRows(CountDataFileRows(path));
+      } else {
+        TRowTally tally(progress);
+        WriteDataFile(transact, RowsStatement(table), path, &tally);
+      }
+      if (progress) progress->FinishTable(table.name);
+    }
+  };
+  if (place.dataFilesBy == TDataFilesBy::Server) writeAll();
+  else ReadingStoredBytes(transact, writeAll);
 }
 
-void LoadTableRows(const TRunExact& run, const TTableContents& table, const TBackupPlace& place) {
+void LoadTableRows(const TRunExact& run, const TTableContents& table, const TBackupPlace& place,
+                   TProgressCounter* progress) {
+  if (progress) progress->StartTable(table.name);
   const std::string into = " INTO TABLE " + QuoteName(table.name) + " CHARACTER SET binary" + LoadedColumns(run, table);
   if (place.dataFilesBy == TDataFilesBy::Server) {
     run("LOAD DATA INFILE " + DataFileInSql(table, place) + into);
   } else {
     LoadDataFileLocally(run, "LOAD DATA LOCAL INFILE " + DataFileInSql(table, place) + into);
   }
+  if (!progress) return;
+  progress->AddRows(CountDataFileRows(place.folder + DataFileName(table)));
+  progress->FinishTable(table.name);
 }
 
 }  // namespace sorvane

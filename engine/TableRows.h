@@ -8,6 +8,7 @@
 
 #include "engine/DatabaseContents.h"
 #include "engine/ProgramDataFiles.h"
+#include "engine/ProgressCounter.h"
 #include "sql/DbTransact.h"
 
 namespace sorvane {
@@ -23,10 +24,13 @@ struct TBackupPlace {
 std::string DataFileName(const TTableContents& table);
 
 // Writes the rows of every base table into its data file (tab-separated, every value's bytes as
-// stored), naming the columns so that INVISIBLE ones are kept.
-void WriteTableRows(TDbTransact& transact, const std::vector<TTableContents>& tables, const TBackupPlace& place);
+// stored), naming the columns so that INVISIBLE ones are kept. Counts the tables and rows in
+// progress, where given (which raises TOperationStopped once a stop was asked for).
+void WriteTableRows(TDbTransact& transact, const std::vector<TTableContents>& tables, const TBackupPlace& place,
+                    TProgressCounter* progress = nullptr);
 // Loads the data file into the table just created; its columns as the file names them (every
-// visible column for an older backup).
-void LoadTableRows(const TRunExact& run, const TTableContents& table, const TBackupPlace& place);
+// visible column for an older backup). Counts the table and its rows in progress, where given.
+void LoadTableRows(const TRunExact& run, const TTableContents& table, const TBackupPlace& place,
+                   TProgressCounter* progress = nullptr);
 
 }  // namespace sorvane
