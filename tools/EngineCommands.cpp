@@ -11,15 +11,16 @@
 #include "engine/BackupFolder.h"
 #include "engine/BatchConventions.h"
 #include "engine/BkData.h"
-#include "engine/ConsoleUi.h"
 #include "engine/LocalDate.h"
 #include "engine/ProgramDataFiles.h"
 #include "sql/TlsMode.h"
 #include "engine/WorkFolder.h"
 #include "support/FileUtils.h"
 #include "tools/ConsoleInput.h"
+#include "tools/ConsoleSignals.h"
 #include "tools/EngineCommands.h"
 #include "tools/ToolCommand.h"
+#include "tools/ToolUi.h"
 
 namespace sorvane::tool {
 
@@ -151,7 +152,14 @@ void PrintQueryRows(const TDbQuery& query) {
   }
 }
 
-bool Backup(const TEngineArgs& args, TBkDataMod& engine) {
+// Says so when Ctrl-C came between two databases of a command: the rest are not touched.
+bool StoppedBefore(const std::string& command, const std::string& db, TToolUi& ui) {
+  if (!ui.StopRequested()) return false;
+  ui.ShowMessage("The " + command + " was stopped before " + db + ", which was not touched.");
+  return true;
+}
+
+bool Backup(const TEngineArgs& args, TBkDataMod& engine, TToolUi& ui) {
   const auto databases = Operands(args, 1, "at least one database");
   const auto folder = args.Value("--folder");
   const auto archive = args.Value("--archive");
@@ -162,6 +170,7 @@ bool Backup(const TEngineArgs& args, TBkDataMod& engine) {
   const std::string base = args.Value("--work-folder").value_or("");
   bool ok = true;
   for (const auto& db : databases) {
+    if (StoppedBefore("backup", db, ui)) return false;
     if (folder) {
       ok = engine.BackupDB(db, *folder, !args.undated) && ok;
     } else {
@@ -186,7 +195,7 @@ bool Restore(const TEngineArgs& args, TBkDataMod& engine) {
 }
 
 // Runs one command; true when every step succeeded. Failures the engine lets through leave here.
-bool RunEngineCommand(const TEngineArgs& args, TBkDataMod& engine, TConsoleUi& ui) {
+bool RunEngineCommand(const TEngineArgs& args, TBkDataMod& engine, TToolUi& ui) {
   const std::string& command = args.words.at(0);
   const int shownBefore = ui.Shown();
   if (command == "databases" || command == "tables") {
@@ -195,10 +204,11 @@ bool RunEngineCommand(const TEngineArgs& args, TBkDataMod& engine, TConsoleUi& u
     for (const auto& name : names) std::cout << name << '\n';
     return true;
   }
-  if (command == "backup") return Backup(args, engine);
+  if (command == "backup") return Backup(args, engine, ui);
   if (command == "restore") return Restore(args, engine);
   if (command == "repair" || command == "optimize") {
     for (const auto& db : Operands(args, 1, "at least one database")) {
+      if (StoppedBefore(command, db, ui)) return false;
       if (command == "repair") engine.RepairDB(db);
       else engine.OptimizeDB(db);
     }
@@ -241,9 +251,12 @@ int RunEngine(const std::vector<std::string>& args) {
     std::cerr << "sorvane-tool: " << e.what() << '\n';
     return 2;
   }
-  TConsoleUi ui(std::cerr, parsed.monitor ? &std::cout : nullptr);
+  // Progress is drawn only for a person watching a terminal: a script reading standard error
+  // gets the messages alone.
+  TToolUi ui(std::cerr, parsed.monitor ? &std::cout : nullptr, StandardErrorIsTerminal());
   TBkDataMod engine(ui);
   engine.SetMonitorMemo(&ui);
+  StopOnInterrupt();
   try {
     ApplyConnection(parsed, engine);
     if (!engine.Connect()) {
@@ -252,12 +265,15 @@ int RunEngine(const std::vector<std::string>& args) {
       return 1;
     }
     const bool ok = RunEngineCommand(parsed, engine, ui);
+    ui.EndProgress();
     engine.Disconnect();
     return ok ? 0 : 1;
   } catch (const TUsageError& e) {
+    ui.EndProgress();
     std::cerr << "sorvane-tool: " << e.what() << '\n';
     return 2;
   } catch (const std::exception& e) {
+    ui.EndProgress();
     ui.Say(FailureText(e));
     return 1;
   }

@@ -66,16 +66,20 @@ constexpr char kDataFilesHelp[] =
     "--data-files program (the default: the program reads and writes the rows over its connection) or\n"
     "server (the server writes and reads the data files itself, in a folder it shares with the program).\n";
 
+constexpr char kProgressHelp[] =
+    "On a terminal, backup and restore show their progress on standard error. Ctrl-C stops them:\n"
+    "a stopped backup removes what it wrote, a stopped restore puts the database back as it was.\n";
+
 int PrintUsage(std::ostream& out) {
   out << "usage: sorvane-tool COMMAND [ARG...]   (sorvane-tool COMMAND --help: that command's usage)\n\ncommands:\n";
   for (const auto& c : AllCommands()) out << "  " << c.name << ' ' << c.usage << '\n';
-  out << '\n' << kDataFilesHelp << kConnectionHelp;
+  out << '\n' << kDataFilesHelp << kProgressHelp << kConnectionHelp;
   return 2;
 }
 
 void PrintCommandUsage(const ToolCommand& command, std::ostream& out) {
   out << "usage: sorvane-tool " << command.name << ' ' << command.usage << '\n';
-  if (std::strstr(command.usage, "--data-files")) out << '\n' << kDataFilesHelp;
+  if (std::strstr(command.usage, "--data-files")) out << '\n' << kDataFilesHelp << kProgressHelp;
   if (command.connects) out << '\n' << kConnectionHelp;
 }
 

@@ -118,7 +118,10 @@ TEST_F(EngineCommands, BackupAndRestoreByFolderAndByArchive) {
   ASSERT_THAT(before, ::testing::MatchesRegex("Table\tChecksum\n" + db_ + "\\.t\t[1-9][0-9]*\n"));
   const fs::path archives = scratch_ / "archives";
   fs::create_directories(archives);
-  ASSERT_EQ(Tool("backup " + db_ + " --folder " + scratch_.Path() + " --undated " + kRoot).status, 0);
+  const TToolRun byFolderBackup = Tool("backup " + db_ + " --folder " + scratch_.Path() + " --undated " + kRoot);
+  ASSERT_EQ(byFolderBackup.status, 0);
+  // Standard error is no terminal here: no progress is drawn on it, and a backup has nothing to say.
+  EXPECT_EQ(byFolderBackup.err, "");
   ASSERT_EQ(Tool("backup " + db_ + " --archive-dir " + archives.string() + " " + kRoot).status, 0);
   ASSERT_EQ(fs::directory_iterator(archives)->path().extension(), ".zip");
 
