@@ -40,29 +40,34 @@ void AppendDataFileRow(std::string& text, const TRowView& row) {
   text += '\n';
 }
 
+std::uint64_t TDataFileRowCounter::Count(const char* data, std::size_t size) {
+  const char* const end = data + size;
+  const char* from = data;
+  std::uint64_t rows = 0;
+  // Only a line feed's backslashes matter: an odd run of them escapes it.
+  while (const char* feed = static_cast<const char*>(std::memchr(from, '\n', end - from))) {
+    const char* before = feed;
+    while (before != from && before[-1] == '\\') --before;
+    const bool escaped = ((feed - before) % 2 == 1) != (before == data && escaping_);
+    if (!escaped) ++rows;
+    from = feed + 1;
+    escaping_ = false;
+  }
+  // The backslashes at the end of the piece carry over to the next one.
+  const char* before = end;
+  while (before != from && before[-1] == '\\') --before;
+  escaping_ = ((end - before) % 2 == 1) != (before == data && escaping_);
+  return rows;
+}
+
 std::uint64_t CountDataFileRows(const std::string& path) {
   TFileHandle in = OpenFile(path, "rb");
   if (!in) return 0;
   std::string buffer(kFlushSize, '\0');
+  TDataFileRowCounter counter;
   std::uint64_t rows = 0;
-  bool escaping = false;  // the byte before was a backslash that escapes the next one
-  for (std::size_t read; (read = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;) {
-    const char* const end = buffer.data() + read;
-    const char* from = buffer.data();
-    // Only a line feed's backslashes matter: an odd run of them escapes it.
-    while (const char* feed = static_cast<const char*>(std::memchr(from, '\n', end - from))) {
-      const char* before = feed;
-      while (before != from && before[-1] == '\\') --before;
-      const bool escaped = ((feed - before) % 2 == 1) != (before == from && escaping);
-      if (!escaped) ++rows;
-      from = feed + 1;
-      escaping = false;
-    }
-    // The backslashes at the end of the piece carry over to the next one.
-    const char* before = end;
-    while (before != from && before[-1] == '\\') --before;
-    escaping = ((end - before) % 2 == 1) != (before == from && escaping);
-  }
+  for (std::size_t read; (read = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;)
+    rows += counter.Count(buffer.data(), read);
   return rows;
 }
 

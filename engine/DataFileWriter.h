@@ -2,6 +2,7 @@
 // for byte as the server's SELECT … INTO OUTFILE … CHARACTER SET binary writes it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,8 +18,17 @@ namespace sorvane {
 // so those three alone are escaped here and the value loads back whole.
 void AppendDataFileRow(std::string& text, const TRowView& row);
 
-// The rows of a data file written so: its line feeds that no backslash escapes. 0 for a file that
-// cannot be read.
+// Counts the rows of a data file read piece by piece: its line feeds that no backslash escapes.
+class TDataFileRowCounter {
+ public:
+  // The rows that end in this piece.
+  std::uint64_t Count(const char* data, std::size_t size);
+
+ private:
+  bool escaping_ = false;  // the piece before ended in a backslash that escapes the next byte
+};
+
+// The rows of a data file written so; 0 for a file that cannot be read.
 std::uint64_t CountDataFileRows(const std::string& path);
 
 class TDataFileWriter {

@@ -50,6 +50,20 @@ std::string LeftAlone(const std::string& db) { return ". The database " + db + "
 
 std::string StoppedRestore(const std::string& db) { return "The restore of " + db + " was stopped"; }
 
+// Gives the connection a watcher of the local files it sends, for the watcher's own lifetime.
+class TWatchingLocalFiles {
+ public:
+  TWatchingLocalFiles(TDbTransact& transact, TLocalFileWatcher watcher) : transact_(transact) {
+    transact_.LocalFileWatcher = std::move(watcher);
+  }
+  ~TWatchingLocalFiles() { transact_.LocalFileWatcher = nullptr; }
+  TWatchingLocalFiles(const TWatchingLocalFiles&) = delete;
+  TWatchingLocalFiles& operator=(const TWatchingLocalFiles&) = delete;
+
+ private:
+  TDbTransact& transact_;
+};
+
 // The server's refusal of a statement that needs the SUPER or SET USER privilege.
 constexpr unsigned kNeedsSuperPrivilege = 1227;
 
@@ -418,7 +432,10 @@ bool TExportLayout::RestoreDB(const std::string& db, const std::string& source,
       }
     }
     try {
-      LoadDatabase(Runner(), db, *contents, PlaceOf(source), checksOff, &progress);
+      {
+        const TWatchingLocalFiles counting(transact_, CountingSentRows(progress));
+        LoadDatabase(Runner(), db, *contents, PlaceOf(source), checksOff, &progress);
+      }
       restored = true;
       if (copy) DeleteFolder(RemoveTrailingSeparator(copyFolder));
     } catch (const TOperationStopped&) {

@@ -6,6 +6,7 @@
 #include "engine/BatchConventions.h"
 #include "engine/DataFileWriter.h"
 #include "engine/SqlNames.h"
+#include "sql/DatabaseError.h"
 
 namespace sorvane {
 
@@ -75,12 +76,30 @@ void LoadTableRows(const TRunExact& run, const TTableContents& table, const TBac
   const std::string into = " INTO TABLE " + QuoteName(table.name) + " CHARACTER SET binary" + LoadedColumns(run, table);
   if (place.dataFilesBy == TDataFilesBy::Server) {
     run("LOAD DATA INFILE " + DataFileInSql(table, place) + into);
+    // The server read the rows in one go; the file tells how many.
+    if (progress) progress->AddRows(CountDataFileRows(place.folder + DataFileName(table)));
   } else {
-    LoadDataFileLocally(run, "LOAD DATA LOCAL INFILE " + DataFileInSql(table, place) + into);
+    try {
+      LoadDataFileLocally(run, "LOAD DATA LOCAL INFILE " + DataFileInSql(table, place) + into);
+    } catch (const EDatabaseError&) {
+      // A stop asked for breaks the sending of the file off, which fails the statement.
+      if (progress) progress->ThrowIfStopped();
+      throw;
+    }
   }
-  if (!progress) return;
-  progress->AddRows(CountDataFileRows(place.folder + DataFileName(table)));
-  progress->FinishTable(table.name);
+  if (progress) progress->FinishTable(table.name);
+}
+
+TLocalFileWatcher CountingSentRows(TProgressCounter& progress) {
+  return [&progress, rows = TDataFileRowCounter()](const char* data, std::size_t size) mutable {
+    try {
+      progress.AddRows(rows.Count(data, size));
+      return true;
+    } catch (...) {
+      // Nothing may leave through the client library: the sending ends, and with it the statement.
+      return false;
+    }
+  };
 }
 
 }  // namespace sorvane

@@ -29,8 +29,13 @@ std::string DataFileName(const TTableContents& table);
 void WriteTableRows(TDbTransact& transact, const std::vector<TTableContents>& tables, const TBackupPlace& place,
                     TProgressCounter* progress = nullptr);
 // Loads the data file into the table just created; its columns as the file names them (every
-// visible column for an older backup). Counts the table and its rows in progress, where given.
+// visible column for an older backup). Counts the table in progress, where given, and the rows
+// the server read; the rows the program sends are counted as they go, by CountingSentRows.
 void LoadTableRows(const TRunExact& run, const TTableContents& table, const TBackupPlace& place,
                    TProgressCounter* progress = nullptr);
+
+// For the connection's LocalFileWatcher while a restore sends data files: counts their rows in
+// progress as they go, and breaks the sending off once a stop was asked for.
+TLocalFileWatcher CountingSentRows(TProgressCounter& progress);
 
 }  // namespace sorvane

@@ -2,6 +2,7 @@
 // operations the SQL layer makes. The real one wraps libmariadb; a test double may play a server.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,10 @@ struct TRowView {
   const bool* bitColumns = nullptr;
 };
 
+// Sees each piece of a local file as it goes to the server (LOAD DATA LOCAL); answering false
+// breaks the sending off, and the statement then fails. It must not raise.
+using TLocalFileWatcher = std::function<bool(const char* data, std::size_t size)>;
+
 class TClientLink {
  public:
   // Destroying a link closes its connection the client library's orderly way.
@@ -55,6 +60,8 @@ class TClientLink {
   // Sends one statement. The server may read only the local file named by
   // permittedLocalFile (empty: none) during it.
   virtual bool Query(const std::string& text, const std::string& permittedLocalFile) = 0;
+  // From now on the local files sent go past *watcher, when it holds a function; it outlives the link.
+  virtual void WatchLocalFiles(const TLocalFileWatcher* /*watcher*/) {}
   // The whole result of the last statement; nothing when it returned no result set or the
   // fetch failed (ErrorNumber tells which).
   virtual std::optional<TDbResult> StoreResult() = 0;

@@ -112,6 +112,7 @@ void TDbTransact::Disconnect() {
 }
 
 std::optional<EDatabaseError> TDbTransact::ConnectLink(TClientLink& link) const {
+  link.WatchLocalFiles(&LocalFileWatcher);
   if (!link.Connect(settings_))
     return EDatabaseError(ConnectFailureText(settings_.tlsMode, settings_.host, settings_.tlsCaFile,
                                              link.ErrorNumber(), ClientMessage(link.ErrorText())),

@@ -71,6 +71,9 @@ class TDbTransact {
 
   // The result set that the last statement run by ExecSql returned (empty when none).
   const TDbResult& LastResult() const { return lastResult_; }
+  // Sees each piece of a local file that a statement sends (LOAD DATA LOCAL), and may break the
+  // sending off; see TLocalFileWatcher. Empty: none.
+  TLocalFileWatcher LocalFileWatcher;
   // After each statement of a batch that succeeded, with that statement and its result set.
   std::function<void(const std::string& statement, const TDbResult& result)> OnAfterStatement;
 

@@ -26,6 +26,7 @@ struct TCloseFile {
 // A LOAD DATA LOCAL request in progress: the file being sent, or why none is.
 struct TLocalFileRequest {
   const std::string* permitted = nullptr;
+  const TLocalFileWatcher* watcher = nullptr;
   std::unique_ptr<std::FILE, TCloseFile> file;
   std::string refusal;
 };
@@ -55,6 +56,10 @@ int ReadLocalFile(void* state, char* buffer, unsigned int size) {
   const std::size_t read = std::fread(buffer, 1, size, request->file.get());
   if (read == 0 && std::ferror(request->file.get())) {
     request->refusal = "Reading the local file failed";
+    return -1;
+  }
+  if (read > 0 && request->watcher && *request->watcher && !(*request->watcher)(buffer, read)) {
+    request->refusal = "The sending of the local file was stopped";
     return -1;
   }
   return static_cast<int>(read);
@@ -107,6 +112,8 @@ class TMariaDbLink final : public TClientLink {
   bool Encrypted() override { return connected_ && mysql_get_ssl_cipher(mysql_.get()) != nullptr; }
 
   bool Ping() override { return connected_ && mysql_ping(mysql_.get()) == 0; }
+
+  void WatchLocalFiles(const TLocalFileWatcher* watcher) override { localFile_.watcher = watcher; }
 
   bool Query(const std::string& text, const std::string& permittedLocalFile) override {
     permittedLocalFile_ = permittedLocalFile;

@@ -210,6 +210,10 @@ TEST_P(Progress, StoppedRestoreOfANewDatabaseRemovesIt) {
   ui_.stopWhen = [](const TProgress& progress) { return progress.rowsDone > 0; };
   EXPECT_FALSE(engine_.RestoreDB(db_, scratch_.Path(), {}));
   EXPECT_THAT(AdminRows("SHOW DATABASES LIKE '" + db_ + "'"), IsEmpty());
+  // The program stops sending a data file halfway; the server reads its own files whole.
+  if (GetParam() == "program") {
+    EXPECT_THAT(ui_.monitorLines, ::testing::Contains(HasSubstr("The sending of the local file was stopped")));
+  }
   EXPECT_THAT(MessageTexts(), ElementsAre("message: The restore of " + db_ + " was stopped. The database " + db_ +
                                           " did not exist before the restore and was removed again."));
 }

@@ -147,6 +147,33 @@ TEST_F(StatementTest, LocalFileNamedByTheStatementIsLoaded) {
   EXPECT_EQ(admin_.Rows("SELECT b FROM " + db_ + ".t WHERE a = 8").at(0).at(0), "eight");
 }
 
+TEST_F(StatementTest, LocalFileWatcherSeesEveryPieceAndMayBreakTheSendingOff) {
+  const auto file = std::filesystem::temp_directory_path() / ("sorvane-watched-" + db_ + ".txt");
+  std::string rows;
+  for (int a = 100; a < 30000; ++a) rows += std::to_string(a) + "\tvalue\n";
+  std::ofstream(file, std::ios::binary) << rows;
+  const std::string load = "LOAD DATA LOCAL INFILE '" + file.string() + "' INTO TABLE t";
+  std::string seen;
+  transact_.LocalFileWatcher = [&seen](const char* data, std::size_t size) {
+    seen.append(data, size);
+    return true;
+  };
+  transact_.ExecSql(load);
+  EXPECT_EQ(seen, rows);
+  // Broken off at the first piece: the statement fails, and the connection goes on.
+  transact_.LocalFileWatcher = [](const char*, std::size_t) { return false; };
+  try {
+    transact_.ExecSql(load);
+    ADD_FAILURE() << "the load went through";
+  } catch (const EDatabaseError& failure) {
+    EXPECT_NE(std::string(failure.what()).find("The sending of the local file was stopped"), std::string::npos)
+        << failure.what();
+  }
+  transact_.LocalFileWatcher = nullptr;
+  std::filesystem::remove(file);
+  EXPECT_EQ(transact_.ExecSql("SELECT 1"), 1);
+}
+
 TEST_F(StatementTest, OwnTransactionsSendTheirStatements) {
   transact_.SetOwnTransactions(true);
   transact_.ExecSql("INSERT INTO t VALUES (30, 'a')");
