@@ -518,9 +518,10 @@ bool TBkDataMod::BackupDbToFile(const std::string& db, const std::string& archiv
   if (written) {
     THourglass hourglass(ui_);
     try {
-      PackBackupFolder(archiveFile, *workFolder);
+      PackBackupFolder(archiveFile, *workFolder, [this] { return ui_.StopRequested(); });
     } catch (const std::exception& failure) {
-      ui_.ShowMessage(FailureText(failure, " while BackupDbToFile"));
+      // A stop asked for while the archive is written leaves no archive either.
+      ui_.ShowMessage(ui_.StopRequested() ? StoppedBackupText(db) : FailureText(failure, " while BackupDbToFile"));
       written = false;
     }
   }

@@ -1,6 +1,7 @@
 // The single-file backup: a working folder's plain files packed into one zip archive, and back.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ class EArchiveError : public Failure {
 // own beside `archive` and takes the place of whatever had that name (never merged into it)
 // only once it is complete; a failure leaves the old file as it was. Open to its owner alone.
 void PackBackupFolder(const std::string& archive, const std::string& folder);
+// The same, asking stopAsked now and then while the archive is written: once it answers true the
+// writing ends, nothing of the new archive stays, and EArchiveError is raised.
+void PackBackupFolder(const std::string& archive, const std::string& folder, const std::function<bool()>& stopAsked);
 
 // Extracts every entry of `archive` into `folder` under its bare name, replacing files of
 // that name. An entry that cannot be extracted is skipped and leaves nothing behind; gives the

@@ -85,11 +85,19 @@ void WriteEmptyArchive(const std::string& path) {
 
 // Writes the folder's files as a complete archive into `path`, an empty file of ours; failures
 // name `archivePath`, the archive it will become.
-void WriteArchive(const std::string& path, const std::string& archivePath, const std::string& folder) {
+void WriteArchive(const std::string& path, const std::string& archivePath, const std::string& folder,
+                  const std::function<bool()>& stopAsked) {
   // Declared before the archive, which holds sources that refer to them.
   TPackFailure failure;
   TFileDeflater deflater;
   TZipArchive archive = OpenZipArchive(path, ZIP_TRUNCATE);
+  if (stopAsked) {
+    // libzip asks while it writes; the question must not raise, as it is asked from within libzip.
+    zip_register_cancel_callback_with_state(
+        archive.get(),
+        [](zip_t*, void* asked) -> int { return (*static_cast<const std::function<bool()>*>(asked))() ? 1 : 0; },
+        nullptr, const_cast<std::function<bool()>*>(&stopAsked));
+  }
   for (const auto& file : PlainFilesOf(folder)) AddEntry(archive.get(), archivePath, deflater, folder, file, failure);
   deflater.Start();
   if (zip_close(archive.get()) != 0) {
@@ -110,13 +118,18 @@ std::string FreshArchivePrefix(const std::string& archivePath) {
 }  // namespace
 
 void PackBackupFolder(const std::string& archivePath, const std::string& folderPath) {
+  PackBackupFolder(archivePath, folderPath, {});
+}
+
+void PackBackupFolder(const std::string& archivePath, const std::string& folderPath,
+                      const std::function<bool()>& stopAsked) {
   if (!FolderExists(folderPath)) throw EArchiveError("The folder " + folderPath + " does not exist");
   const std::string folder = RemoveTrailingSeparator(folderPath);
   // Made here, under a name nobody could have prepared, and never through a link.
   const std::string fresh = platform::MakeUniqueFile(FreshArchivePrefix(archivePath));
   if (fresh.empty()) throw WriteFailure(archivePath, std::generic_category().message(errno));
   try {
-    WriteArchive(fresh, archivePath, folder);
+    WriteArchive(fresh, archivePath, folder, stopAsked);
     // The old file (or a link of its name) is replaced whole, and only now that the new one is complete.
     std::error_code error;
     std::filesystem::rename(fresh, archivePath, error);

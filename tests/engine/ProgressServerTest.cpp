@@ -168,6 +168,26 @@ TEST_P(Progress, StoppedBackupLeavesNothingAtAnyReport) {
   }
 }
 
+TEST_P(Progress, StopWhileTheArchiveIsWrittenLeavesNoArchive) {
+  // A person pressing Stop once the rows are all read, as the hourglass of the packing shows.
+  struct TStopAtPacking : TRecordingUi {
+    void HourglassOn() override {
+      TRecordingUi::HourglassOn();
+      stopAsked = true;
+    }
+  } ui;
+  TBkDataMod engine(ui);
+  engine.SetHost("127.0.0.1");
+  engine.SetLogin("root");
+  engine.SetPassword("");
+  engine.SetDataFiles(GetParam());
+  EXPECT_FALSE(engine.BackupDbToFile(db_, scratch_ / "b.zip", scratch_.Path() + "/"));
+  EXPECT_EQ(ui.Reports().back().tablesDone, 2u);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "The backup of " + db_ + " was stopped; nothing was kept.");
+  EXPECT_TRUE(fs::is_empty(scratch_.Path()));
+}
+
 TEST_P(Progress, StoppedRestorePutsTheDatabaseBackAtAnyReport) {
   ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), false));
   const std::string source = scratch_.Path();

@@ -272,6 +272,21 @@ TEST_F(BackupArchive, AFailedRewriteKeepsTheEarlierArchive) {
   EXPECT_EQ(FolderNames(scratch_.Path()), (std::vector<std::string>{"backup.zip", "out", "read_zip.py", "work"}));
 }
 
+// A stop asked for while the archive is written ends the writing: the earlier archive stays as
+// it was and nothing else is left. The question is asked as the files are written, not only once.
+TEST_F(BackupArchive, AStopWhileWritingLeavesNoNewArchive) {
+  WriteText(work_ + "/t1.frm", TextRows(5000, 15));
+  PackBackupFolder(archive_, work_);
+  const std::string before = ReadText(archive_);
+  WriteText(work_ + "/t1.MYD", RandomBytes(3 << 20, 16));
+  WriteText(work_ + "/t2.MYD", TextRows(100000, 17));
+  int asked = 0;
+  EXPECT_THROW(PackBackupFolder(archive_, work_, [&asked] { return ++asked > 2; }), EArchiveError);
+  EXPECT_GT(asked, 2);
+  EXPECT_EQ(ReadText(archive_), before);
+  EXPECT_EQ(FolderNames(scratch_.Path()), (std::vector<std::string>{"backup.zip", "out", "read_zip.py", "work"}));
+}
+
 // Extracted files get the modes the user's file-creation mask gives, less write permission for
 // an entry that was read-only: never the modes an archive asks for.
 TEST_F(BackupArchive, UnpacksWhatItPackedWithTimesAndTheUsersModes) {
