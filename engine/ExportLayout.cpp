@@ -400,6 +400,7 @@ bool TExportLayout::RestoreDB(const std::string& db, const std::string& source,
     ++tablesInFiles;
   }
   progress.AddToTotals(tablesInFiles, rowsInFiles);
+  progress.Report();
   try {
     session = SessionSettings();
     transact_.ExecExact(kBackupCharacterSet);
