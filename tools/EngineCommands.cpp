@@ -256,7 +256,9 @@ int RunEngine(const std::vector<std::string>& args) {
   TToolUi ui(std::cerr, parsed.monitor ? &std::cout : nullptr, StandardErrorIsTerminal());
   TBkDataMod engine(ui);
   engine.SetMonitorMemo(&ui);
-  StopOnInterrupt();
+  // The operations that look for a stop take Ctrl-C as one; for the others it ends the tool at once.
+  const std::string& command = parsed.words[0];
+  if (command == "backup" || command == "restore" || command == "repair" || command == "optimize") StopOnInterrupt();
   try {
     ApplyConnection(parsed, engine);
     if (!engine.Connect()) {
