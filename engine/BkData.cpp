@@ -201,9 +201,12 @@ void TBkDataMod::EndFailedBatch(const std::vector<std::string>& statements) {
 bool TBkDataMod::RunReportedBatch(const std::vector<std::string>& lines, const std::string& suffix,
                                   TFailureForm form) {
   std::vector<TTableOutcome> failedTables;
+  lastTableReports_.clear();
   try {
-    for (const auto& done : RunMaintenanceBatch(lines))
+    for (const auto& done : RunMaintenanceBatch(lines)) {
       for (auto& failure : FailedTables(done.result)) failedTables.push_back(std::move(failure));
+      for (auto& report : TableReports(done.result)) lastTableReports_.push_back(std::move(report));
+    }
   } catch (const std::exception& failure) {
     ui_.ShowMessage(form == TFailureForm::KindAndSuffix ? FailureText(failure, suffix) : failure.what());
     return false;
@@ -594,6 +597,7 @@ void TBkDataMod::ReportMaintenance(const std::string& operation, const std::stri
 }
 
 void TBkDataMod::RepairDB(const std::string& db) {
+  lastTableReports_.clear();
   const auto tables = TablesToMaintain(db);
   if (!tables) return;
   ReportMaintenance("Repair", db, tables->size(), false);
@@ -604,6 +608,7 @@ void TBkDataMod::RepairDB(const std::string& db) {
 }
 
 void TBkDataMod::OptimizeDB(const std::string& db) {
+  lastTableReports_.clear();
   const auto tables = TablesToMaintain(db);
   if (!tables) return;
   ReportMaintenance("Optimize", db, tables->size(), false);

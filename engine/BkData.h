@@ -69,6 +69,9 @@ class TBkDataMod {
   void RepairDB(const std::string& db);
   void OptimizeDB(const std::string& db);
   bool RunScriptFile(const std::string& path);
+  // What the server answered per table in the last repair or optimize (or backup and restore
+  // through the server's own statements): every table once, with its notes, warnings and errors.
+  const std::vector<TTableReport>& LastTableReports() const { return lastTableReports_; }
   // True when a single-file backup or restore needs a working folder that the server reaches too.
   bool NeedsSharedFolder() { return ServerHandlesFiles(); }
 
@@ -158,6 +161,7 @@ class TBkDataMod {
   IMonitorPane* monitorMemo_ = nullptr;
   TExportLayout exportLayout_{DbTransact1, ui_, [this](const std::string& folder) { return ShareWithServer(folder); }};
   bool keepPreviousDatabase_ = true;
+  std::vector<TTableReport> lastTableReports_;
 };
 
 }  // namespace sorvane

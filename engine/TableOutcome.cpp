@@ -24,18 +24,42 @@ std::optional<std::size_t> ColumnIndex(const TDbResult& result, std::string_view
   return std::nullopt;
 }
 
-}  // namespace
+// Where the rows hold the table, the kind of message and its text; nothing in a result of other columns.
+struct TOutcomeColumns {
+  std::size_t table, type, text;
+};
 
-std::vector<TTableOutcome> FailedTables(const TDbResult& result) {
+std::optional<TOutcomeColumns> OutcomeColumns(const TDbResult& result) {
   const auto table = ColumnIndex(result, "Table");
   const auto type = ColumnIndex(result, "Msg_type");
   const auto text = ColumnIndex(result, "Msg_text");
+  if (!table || !type || !text) return std::nullopt;
+  return TOutcomeColumns{*table, *type, *text};
+}
+
+}  // namespace
+
+std::vector<TTableOutcome> FailedTables(const TDbResult& result) {
   std::vector<TTableOutcome> failures;
-  if (!table || !type || !text) return failures;
+  const auto columns = OutcomeColumns(result);
+  if (!columns) return failures;
   for (const auto& row : result.rows) {
-    if (SameLetters(row.at(*type), "error")) failures.push_back({row.at(*table), row.at(*text)});
+    if (SameLetters(row.at(columns->type), "error")) failures.push_back({row.at(columns->table), row.at(columns->text)});
   }
   return failures;
+}
+
+std::vector<TTableReport> TableReports(const TDbResult& result) {
+  std::vector<TTableReport> reports;
+  const auto columns = OutcomeColumns(result);
+  if (!columns) return reports;
+  for (const auto& row : result.rows) {
+    const std::string& table = row.at(columns->table);
+    auto report = std::find_if(reports.begin(), reports.end(), [&table](const TTableReport& r) { return r.table == table; });
+    if (report == reports.end()) report = reports.insert(reports.end(), {table, {}});
+    if (!SameLetters(row.at(columns->type), "status")) report->remarks.push_back(row.at(columns->text));
+  }
+  return reports;
 }
 
 std::string TableFailuresText(const std::vector<TTableOutcome>& failures, TFailureForm form,

@@ -19,6 +19,16 @@ struct TTableOutcome {
 // Notes, warnings and status rows are not failures; a result of other columns has none.
 std::vector<TTableOutcome> FailedTables(const TDbResult& result);
 
+// A table the rows name, with what the server said of it beyond its status ("OK" and the like):
+// its notes, warnings and errors, in the server's words.
+struct TTableReport {
+  std::string table;
+  std::vector<std::string> remarks;
+};
+
+// Every table the rows name, once each in the order of its first row.
+std::vector<TTableReport> TableReports(const TDbResult& result);
+
 // How an operation shows the failed tables.
 enum class TFailureForm {
   KindAndSuffix,  // "EDatabaseError--" + table + ": " + message + suffix, as backup and restore do
