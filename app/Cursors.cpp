@@ -4,11 +4,18 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include "app/InterfaceThread.h"
+
 namespace sorvane {
 
-void TQtBusyCursor::BeginBusy() { QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor)); }
+// The SQL layer may run on a worker thread; the pointer belongs to the interface's.
+void TQtBusyCursor::BeginBusy() {
+  PostToInterfaceThread([] { QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor)); });
+}
 
-void TQtBusyCursor::EndBusy() { QGuiApplication::restoreOverrideCursor(); }
+void TQtBusyCursor::EndBusy() {
+  PostToInterfaceThread([] { QGuiApplication::restoreOverrideCursor(); });
+}
 
 void TQtHourglass::On() {
   if (shown_) return;

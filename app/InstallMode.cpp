@@ -61,7 +61,8 @@ void TCorvelFm::InstallDatabases() {
 
 void TCorvelFm::InstallDatabase(const std::string& db, const std::string& archiveFile, const std::string& workFolder) {
   if (archiveFile.empty()) return;
-  if (BkDataMod.RestoreDbFromFile(db, InstallFilePath(programFolder_, archiveFile), workFolder)) {
+  const std::string archive = InstallFilePath(programFolder_, archiveFile);
+  if (Work("Install", db, [&] { return BkDataMod.RestoreDbFromFile(db, archive, workFolder); })) {
     dialogs_.ShowBox(TBoxKind::Information, "Database " + db + " is created.");
   } else {
     dialogs_.ShowBox(TBoxKind::Warning,
@@ -71,7 +72,8 @@ void TCorvelFm::InstallDatabase(const std::string& db, const std::string& archiv
 
 void TCorvelFm::RunInstallScript(const std::string& scriptFile) {
   if (scriptFile.empty()) return;
-  if (!BkDataMod.RunScriptFile(InstallFilePath(programFolder_, scriptFile))) {
+  const std::string script = InstallFilePath(programFolder_, scriptFile);
+  if (!Work("Install", scriptFile, [&] { return BkDataMod.RunScriptFile(script); })) {
     dialogs_.ShowBox(TBoxKind::Warning, scriptFile +
                                             " is not executed sucessfully. You might need to call Sorvane to run "
                                             "it again later.");

@@ -1,9 +1,11 @@
 // The main window's start, connection, panel toggle, close and settings commands.
 #include "app/MainForm.h"
 
+#include <QCloseEvent>
 #include <QShowEvent>
 
 #include "app/DefaultErrorBox.h"
+#include "app/InterfaceThread.h"
 #include "app/LabelPlacement.h"
 #include "app/MachineIdentity.h"
 #include "app/QtText.h"
@@ -81,14 +83,25 @@ bool TCorvelFm::ConnectServer() {
   BkDataMod.SetHost(FromQt(HostEd->text()));
   BkDataMod.SetLogin(FromQt(UserEd->text()));
   BkDataMod.SetPassword(FromQt(PwdEd->text()));
-  const bool connected = BkDataMod.Connect();
-  if (connected) FillDatabaseList();
-  return connected;
+  const std::string host = BkDataMod.GetHost();
+  const bool connected = Work("Connect", host, [this] { return BkDataMod.Connect(); });
+  if (!connected) {
+    SetStatus(RefusedStatus(BkDataMod.ConnectFailure()));
+    return false;
+  }
+  SetStatus(ConnectedStatus(host, BkDataMod.Query().Transaction()->ServerVersion()));
+  FillDatabaseList();
+  return true;
 }
 
 void TCorvelFm::FillDatabaseList() {
   DBListBox->clear();
-  for (const std::string& name : BkDataMod.GetDatabaseList()) {
+  std::vector<std::string> names;
+  Work("Connect", BkDataMod.GetHost(), [this, &names] {
+    names = BkDataMod.GetDatabaseList();
+    return true;
+  });
+  for (const std::string& name : names) {
     auto* item = new QListWidgetItem(ToQt(name), DBListBox);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
@@ -98,6 +111,7 @@ void TCorvelFm::FillDatabaseList() {
 void TCorvelFm::DisconnectServer() {
   BkDataMod.Disconnect();
   DBListBox->clear();
+  SetStatus("Disconnected");
 }
 
 std::vector<std::string> TCorvelFm::CheckedDatabases() const {
@@ -119,11 +133,32 @@ void TCorvelFm::BnPanel1Click() {
 // after a failure that the backup lets through, since a scheduler waits for the run to end.
 void TCorvelFm::Timer1Timer() {
   Timer1.stop();
-  RunGuarded(dialogs_, [this] { FAutoBackupWritten = RunUnattendedBackup(BkDataMod, FSingleBkFile); });
+  RunGuarded(dialogs_, [this] {
+    const auto start = std::chrono::steady_clock::now();
+    FAutoBackupWritten = Work("Backup", BkDataMod.DbName(),
+                              [this] { return RunUnattendedBackup(BkDataMod, FSingleBkFile); });
+    SetStatus(WorkStatus("backup", {{EndOf(FAutoBackupWritten), BkDataMod.DbName(), BkDataMod.SavePath(),
+                                     std::chrono::steady_clock::now() - start}}));
+  });
   close();
 }
 
 void TCorvelFm::Button8Click() { close(); }
+
+void TCorvelFm::closeEvent(QCloseEvent* event) {
+  if (!workRunning_) {
+    QMainWindow::closeEvent(event);
+    return;
+  }
+  BnStopClick();
+  closeAfterWork_ = true;
+  event->ignore();
+}
+
+void TCorvelFm::BnStopClick() {
+  gauge_.RequestStop();
+  BnStop->setEnabled(false);
+}
 
 void TCorvelFm::ChkSingleClick() { FSingleBkFile = ChkSingle->isChecked(); }
 
@@ -133,8 +168,89 @@ void TCorvelFm::A_ShowActionsExecute() {}
 void TCorvelFm::A_ShowHelpExecute() {}
 
 void TCorvelFm::RunCommand(void (TCorvelFm::*command)()) {
+  // A command that would start other work waits until the work at hand has ended.
+  if (workRunning_) return;
+  SetStatus({});
+  inCommand_ = true;
   RunGuarded(dialogs_, [this, command] { (this->*command)(); });
+  inCommand_ = false;
+  EndWork();
   RefreshGrid();
+}
+
+void TCorvelFm::SetStatus(const std::string& text) {
+  statusText_ = text;
+  const QString full = ToQt(text);
+  LbStatus->setText(LbStatus->fontMetrics().elidedText(full, Qt::ElideRight, LbStatus->width()));
+  LbStatus->setToolTip(full);
+}
+
+bool TCorvelFm::Work(const std::string& operation, const std::string& db, const std::function<bool()>& call) {
+  if (!workRunning_) {
+    gauge_.Begin();
+    workRunning_ = true;
+    SetWorkControlsEnabled(false);
+    BnStop->setEnabled(true);
+    ProgressBar1->setEnabled(true);
+    ProgressTimer.start();
+  }
+  if (gauge_.StopRequested()) return false;
+  workOperation_ = operation;
+  workDb_ = db;
+  workStart_ = std::chrono::steady_clock::now();
+  ProgressBar1->setValue(0);
+  LbProgress->clear();
+  // The status names the work while it runs and says again what it said before once it ends.
+  const std::string status = statusText_;
+  SetStatus(db.empty() ? operation : operation + ": " + db);
+  bool answer = false;
+  try {
+    RunOffInterfaceThread([&answer, &call] { answer = call(); });
+  } catch (...) {
+    SetStatus(status);
+    if (!inCommand_) EndWork();
+    throw;
+  }
+  SetStatus(status);
+  // Outside a command (an operation called on its own) the work ends with the call.
+  if (!inCommand_) EndWork();
+  return answer;
+}
+
+TWorkOutcome::TEnd TCorvelFm::EndOf(bool done) const {
+  if (done) return TWorkOutcome::TEnd::Done;
+  return gauge_.StopRequested() ? TWorkOutcome::TEnd::Stopped : TWorkOutcome::TEnd::Failed;
+}
+
+void TCorvelFm::EndWork() {
+  if (!workRunning_) return;
+  workRunning_ = false;
+  ProgressTimer.stop();
+  ProgressBar1->setValue(0);
+  ProgressBar1->setEnabled(false);
+  BnStop->setEnabled(false);
+  LbProgress->clear();
+  SetWorkControlsEnabled(true);
+  if (closeAfterWork_) close();
+}
+
+void TCorvelFm::SetWorkControlsEnabled(bool enabled) {
+  const std::initializer_list<QWidget*> controls = {HostEd,    UserEd,   PwdEd,   Button1,  Button3,  DBListBox,
+                                                    DirectoryEd, ChkSingle, Button2, Button7, Button6, Button11,
+                                                    Button12,  Button4,  Button5, Button9};
+  for (QWidget* control : controls) control->setEnabled(enabled);
+  for (QAction* action : {A_Connect, A_Disconnect, A_Backup, A_Restore, A_Repair, A_OptimizeTables, A_RunQ, A_Query,
+                          A_LoadSQL, A_SaveOptions})
+    action->setEnabled(enabled);
+}
+
+// The engine's latest report, at most ten times a second however often it reports.
+void TCorvelFm::ShowProgress() {
+  const auto progress = gauge_.TakeFresh();
+  if (!progress) return;
+  if (!progress->database.empty()) SetStatus(progress->operation + ": " + progress->database);
+  ProgressBar1->setValue(static_cast<int>(DoneFraction(*progress) * ProgressBar1->maximum()));
+  LbProgress->setText(ToQt(ProgressLine(*progress, std::chrono::steady_clock::now() - workStart_)));
 }
 
 void TCorvelFm::RefreshGrid() {

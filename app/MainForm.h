@@ -10,9 +10,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,8 @@
 #include "app/MonitorMemo.h"
 #include "app/QueryTableModel.h"
 #include "app/StartMode.h"
+#include "app/WorkGauge.h"
+#include "app/WorkStatus.h"
 #include "engine/BkData.h"
 
 namespace sorvane {
@@ -30,10 +35,11 @@ namespace sorvane {
 class TCorvelFm : public QMainWindow {
  public:
   // The window shows the data module's session and runs every command through it; every box
-  // and dialog goes through `dialogs`; the settings file, the manual and the install run's files
-  // lie in `programFolder`.
-  TCorvelFm(TBkDataMod& dataModule, IDialogs& dialogs, TStartMode startMode, std::string programFolder,
-            QWidget* parent = nullptr);
+  // and dialog goes through `dialogs`; the engine reports its progress to `gauge` and is asked
+  // to stop through it; the settings file, the manual and the install run's files lie in
+  // `programFolder`.
+  TCorvelFm(TBkDataMod& dataModule, IDialogs& dialogs, TWorkGauge& gauge, TStartMode startMode,
+            std::string programFolder, QWidget* parent = nullptr);
   ~TCorvelFm() override;
 
   // Event handlers, by the names the layout binds them under.
@@ -42,6 +48,7 @@ class TCorvelFm : public QMainWindow {
   void Button8Click();
   void BnPanel1Click();
   void ChkSingleClick();
+  void BnStopClick();
 
   // Action handlers.
   void A_ConnectExecute();
@@ -73,6 +80,10 @@ class TCorvelFm : public QMainWindow {
   bool ChooseTempFolder(std::string& folder);
   void EnterInstallMode();
   void InstallDatabases();
+  // The one-line status under the panels; it stays until the next command.
+  void SetStatus(const std::string& text);
+  // True while an engine call runs off the interface's thread.
+  bool WorkRunning() const { return workRunning_; }
 
   // Left panel: connection.
   QFrame* Panel2;
@@ -111,6 +122,12 @@ class TCorvelFm : public QMainWindow {
   QTableView* DBGrid1;
   QLabel* Label7;
   TMonitorMemo* Memo1;
+  // Under both panels: the status of the last command and the progress of the work at hand.
+  QFrame* Panel4;
+  QLabel* LbStatus;
+  QProgressBar* ProgressBar1;
+  QPushButton* BnStop;
+  QLabel* LbProgress;
 
   // Actions and menu.
   QAction* A_Connect;
@@ -138,6 +155,8 @@ class TCorvelFm : public QMainWindow {
   TFileDialog OpenDialog2;
   TFileListBox FileListBox1;
   QTimer Timer1;
+  // Shows the latest progress while work runs.
+  QTimer ProgressTimer;
 
   // Window state.
   bool FInstallMode = false;
@@ -149,12 +168,17 @@ class TCorvelFm : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Closing while work runs stops the work first; the window closes once it has ended.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // Building the window, one function per panel as its layout reads.
   void BuildPanel2();
   void BuildPanel3();
   void BuildPanel1();
+  void BuildPanel4();
+  // The status and progress run under every visible panel, as wide as they are.
+  void LayOutPanel4();
   void BuildActions();
   void BuildMenu();
   void SetFocusOrder();
@@ -168,6 +192,18 @@ class TCorvelFm : public QMainWindow {
   // grid then shows what the engine's query holds, whatever the command did to it.
   void RunCommand(void (TCorvelFm::*command)());
   void RefreshGrid();
+  // Runs one engine call off the interface's thread while the window answers, showing the
+  // operation and database at work; the call is skipped, answering false, once the person asked
+  // to stop. Controls that would start other work stay disabled until the command ends.
+  bool Work(const std::string& operation, const std::string& db, const std::function<bool()>& call);
+  // Ends the command's work: the controls come back, and a close asked meanwhile happens.
+  void EndWork();
+  void SetWorkControlsEnabled(bool enabled);
+  // Repair or optimize of each checked database, with what the server said of its tables.
+  void MaintainChecked(const std::string& operation, void (TBkDataMod::*maintain)(const std::string&));
+  void ShowProgress();
+  // The command's end for one database, from the engine's answer and the person's stop.
+  TWorkOutcome::TEnd EndOf(bool done) const;
   std::vector<std::string> CheckedDatabases() const;
   // One item of the install run, with its message; a failure the engine lets through leaves.
   void InstallDatabase(const std::string& db, const std::string& archiveFile, const std::string& workFolder);
@@ -175,6 +211,14 @@ class TCorvelFm : public QMainWindow {
 
   TBkDataMod& BkDataMod;
   IDialogs& dialogs_;
+  TWorkGauge& gauge_;
+  bool workRunning_ = false;
+  bool closeAfterWork_ = false;
+  bool inCommand_ = false;
+  std::string statusText_;
+  std::string workOperation_;
+  std::string workDb_;
+  std::chrono::steady_clock::time_point workStart_;
   TStartMode startMode_;
   std::string programFolder_;
   std::string settingsPath_;

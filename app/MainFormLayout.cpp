@@ -15,6 +15,8 @@ const QColor kNavy(0, 0, 128);
 
 // The client area shows both panels at this height; the window is as wide as its visible panels.
 constexpr int kClientHeight = 434;
+// The status line, the progress bar with its Stop button, and the progress line.
+constexpr int kProgressHeight = 62;
 // The layout's pixel positions were drawn for captions of this height.
 constexpr int kDesignFontPixels = 11;
 // The captions of the login boxes end just before the boxes, whatever their width, and start no
@@ -92,14 +94,15 @@ TFileDialogSettings ScriptOpenDialog() {
 
 }  // namespace
 
-TCorvelFm::TCorvelFm(TBkDataMod& dataModule, IDialogs& dialogs, TStartMode startMode, std::string programFolder,
-                     QWidget* parent)
+TCorvelFm::TCorvelFm(TBkDataMod& dataModule, IDialogs& dialogs, TWorkGauge& gauge, TStartMode startMode,
+                     std::string programFolder, QWidget* parent)
     : QMainWindow(parent),
       OpenDialog1(ArchiveOpenDialog()),
       SaveDialog1(ArchiveSaveDialog()),
       OpenDialog2(ScriptOpenDialog()),
       BkDataMod(dataModule),
       dialogs_(dialogs),
+      gauge_(gauge),
       startMode_(startMode),
       programFolder_(std::move(programFolder)),
       settingsPath_(SettingsFilePath(programFolder_)) {
@@ -117,12 +120,15 @@ TCorvelFm::TCorvelFm(TBkDataMod& dataModule, IDialogs& dialogs, TStartMode start
   BuildPanel2();
   BuildPanel3();
   BuildPanel1();
+  BuildPanel4();
   BuildMenu();
   SetFocusOrder();
 
   Timer1.setInterval(1000);
   Timer1.setSingleShot(true);
   connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  ProgressTimer.setInterval(100);
+  connect(&ProgressTimer, &QTimer::timeout, this, [this] { ShowProgress(); });
   FitToContent();
 }
 
@@ -203,6 +209,32 @@ void TCorvelFm::BuildPanel1() {
   Memo1 = static_cast<TMonitorMemo*>(NewMemo(new TMonitorMemo(Panel1), "Memo1", 8, 288, 416, 137));
 }
 
+void TCorvelFm::BuildPanel4() {
+  Panel4 = NewPanel(centralWidget(), "Panel4", 0, kClientHeight, 208, kProgressHeight);
+  LbStatus = NewLabel(Panel4, "LbStatus", "", 6, 4);
+  ProgressBar1 = new QProgressBar(Panel4);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->setRange(0, 1000);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setEnabled(false);
+  BnStop = NewButton(Panel4, "BnStop", "Stop", 0, 21, 54, 21);
+  BnStop->setEnabled(false);
+  connect(BnStop, &QPushButton::clicked, this, [this] { BnStopClick(); });
+  LbProgress = NewLabel(Panel4, "LbProgress", "", 6, 44);
+  LayOutPanel4();
+}
+
+void TCorvelFm::LayOutPanel4() {
+  const int width = Panel1->isHidden() ? Panel2->width() : Panel1->x() + Panel1->width();
+  Panel4->setGeometry(0, Panel2->height(), width, kProgressHeight);
+  LbStatus->setGeometry(6, 4, width - 12, 16);
+  ProgressBar1->setGeometry(6, 22, width - 72, 18);
+  BnStop->move(width - 60, 20);
+  LbProgress->setGeometry(6, 42, width - 12, 16);
+  SetStatus(statusText_);
+}
+
 QAction* TCorvelFm::NewAction(const char* name, const char* caption, const char* hint,
                               void (TCorvelFm::*handler)()) {
   auto* action = new QAction(QString::fromLatin1(caption), this);
@@ -272,11 +304,12 @@ void TCorvelFm::BuildMenu() {
 void TCorvelFm::SetFocusOrder() {
   QWidget* const order[] = {Memo1,  Button4,   DBGrid1,     Button5, Button9, SqlEd,    UserEd,
                             HostEd, PwdEd,     Button1,     Button3, DBListBox, DirectoryEd, Button2,
-                            Button7, Button6,  Button11,    Button8, BnPanel1, ChkSingle, Button12};
+                            Button7, Button6,  Button11,    Button8, BnPanel1, ChkSingle, Button12, BnStop};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void TCorvelFm::FitToContent() {
+  LayOutPanel4();
   const QRect content = centralWidget()->childrenRect();
   centralWidget()->setFixedSize(content.x() + content.width(), content.y() + content.height());
   layout()->activate();

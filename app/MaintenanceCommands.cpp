@@ -1,10 +1,13 @@
 // The window's side of Backup, Restore, Repair and Optimize over the checked databases.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 #include "app/MachineIdentity.h"
 #include "app/MainForm.h"
 #include "app/QtText.h"
+#include "engine/BackupFileNames.h"
+#include "engine/LocalDate.h"
 #include "engine/WorkFolder.h"
 #include "support/FileUtils.h"
 
@@ -32,6 +35,11 @@ std::string ProposedSharedFolder() {
 #endif
 }
 
+// The dated sub-folder a folder backup of the database makes today.
+std::string DatedBackupFolder(const std::string& folder, const std::string& db) {
+  return RemoveTrailingSeparator(folder) + kPathSeparator + FileStemOfName(db) + TodayYymmdd();
+}
+
 // Without blanks and control characters at either end.
 std::string TrimmedName(const std::string& text) {
   const auto isKept = [](unsigned char c) { return c > ' '; };
@@ -48,17 +56,31 @@ void TCorvelFm::A_RepairExecute() { RepairChecked(); }
 void TCorvelFm::A_OptimizeTablesExecute() { OptimizeChecked(); }
 
 void TCorvelFm::BackupChecked() {
+  std::vector<TWorkOutcome> outcomes;
+  // One database's backup, timed, with the folder or archive it writes.
+  const auto backUp = [this, &outcomes](const std::string& db, const std::string& where, const auto& call) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = Work("Backup", db, call);
+    outcomes.push_back({EndOf(done), db, where, std::chrono::steady_clock::now() - start});
+    SetStatus(WorkStatus("backup", outcomes));
+  };
+  if (CheckedDatabases().empty()) SetStatus("Backup: no database is checked");
   if (!FSingleBkFile) {
-    for (const std::string& db : CheckedDatabases()) BkDataMod.BackupDB(db, FromQt(DirectoryEd->text()), true);
+    for (const std::string& db : CheckedDatabases()) {
+      const std::string folder = FromQt(DirectoryEd->text());
+      backUp(db, DatedBackupFolder(folder, db), [this, db, folder] { return BkDataMod.BackupDB(db, folder, true); });
+    }
     return;
   }
   std::string workFolder;
   if (!ChooseTempFolder(workFolder)) return;
   for (const std::string& db : CheckedDatabases()) {
+    if (gauge_.StopRequested()) break;
     SaveDialog1.SetTitle("Save " + db);
     if (!SaveDialog1.Execute(dialogs_)) continue;
     // The save dialog asked before replacing a file; the new archive takes its place only once complete.
-    BkDataMod.BackupDbToFile(db, SaveDialog1.FileName(), workFolder);
+    const std::string archive = SaveDialog1.FileName();
+    backUp(db, archive, [this, db, archive, workFolder] { return BkDataMod.BackupDbToFile(db, archive, workFolder); });
   }
 }
 
@@ -73,24 +95,43 @@ void TCorvelFm::RestoreSelected() {
   }
   if (target.empty()) return;
 
+  const auto restore = [this, &target](const std::string& from, const std::function<bool()>& call) {
+    const bool done = Work("Restore", target, call);
+    SetStatus(WorkStatus("restore", {{EndOf(done), target, from, {}}}));
+  };
   if (FSingleBkFile) {
     if (!OpenDialog1.Execute(dialogs_)) return;
     std::string workFolder;
     if (!ChooseTempFolder(workFolder)) return;
-    BkDataMod.RestoreDbFromFile(target, OpenDialog1.FileName(), workFolder);
+    const std::string archive = OpenDialog1.FileName();
+    restore(archive, [this, &target, &archive, &workFolder] {
+      return BkDataMod.RestoreDbFromFile(target, archive, workFolder);
+    });
     return;
   }
   const std::string folder = FromQt(DirectoryEd->text());
   if (!folder.empty()) FileListBox1.SetDirectory(folder);
-  BkDataMod.RestoreDB(target, folder, FileListBox1.Items());
+  const std::vector<std::string> files = FileListBox1.Items();
+  restore(folder, [this, &target, &folder, &files] { return BkDataMod.RestoreDB(target, folder, files); });
 }
 
-void TCorvelFm::RepairChecked() {
-  for (const std::string& db : CheckedDatabases()) BkDataMod.RepairDB(db);
-}
+void TCorvelFm::RepairChecked() { MaintainChecked("Repair", &TBkDataMod::RepairDB); }
 
-void TCorvelFm::OptimizeChecked() {
-  for (const std::string& db : CheckedDatabases()) BkDataMod.OptimizeDB(db);
+void TCorvelFm::OptimizeChecked() { MaintainChecked("Optimize", &TBkDataMod::OptimizeDB); }
+
+void TCorvelFm::MaintainChecked(const std::string& operation, void (TBkDataMod::*maintain)(const std::string&)) {
+  std::vector<TDatabaseReports> reports;
+  for (const std::string& db : CheckedDatabases()) {
+    Work(operation, db, [this, maintain, &db] {
+      (BkDataMod.*maintain)(db);
+      return true;
+    });
+    if (gauge_.StopRequested()) break;
+    reports.push_back({db, BkDataMod.LastTableReports()});
+    SetStatus(MaintenanceStatus(operation, reports, false));
+  }
+  if (gauge_.StopRequested()) SetStatus(MaintenanceStatus(operation, reports, true));
+  if (reports.empty() && !gauge_.StopRequested()) SetStatus(operation + ": no database is checked");
 }
 
 bool TCorvelFm::ChooseTempFolder(std::string& folder) {

@@ -1,4 +1,6 @@
 // The query console: the typed text run as statements or opened as a query, and script files.
+#include <chrono>
+
 #include "app/MainForm.h"
 #include "app/QtText.h"
 
@@ -15,12 +17,28 @@ std::string StatementText(const QPlainTextEdit& editor) {
 
 }  // namespace
 
-void TCorvelFm::A_RunQExecute() { BkDataMod.RunSql(StatementText(*SqlEd)); }
+void TCorvelFm::A_RunQExecute() {
+  const std::string text = StatementText(*SqlEd);
+  Work("Execute", "", [this, &text] {
+    BkDataMod.RunSql(text);
+    return true;
+  });
+}
 
-void TCorvelFm::A_QueryExecute() { BkDataMod.OpenQuery(StatementText(*SqlEd)); }
+void TCorvelFm::A_QueryExecute() {
+  const std::string text = StatementText(*SqlEd);
+  Work("Query", "", [this, &text] {
+    BkDataMod.OpenQuery(text);
+    return true;
+  });
+}
 
 void TCorvelFm::A_LoadSQLExecute() {
-  if (OpenDialog2.Execute(dialogs_)) BkDataMod.RunScriptFile(OpenDialog2.FileName());
+  if (!OpenDialog2.Execute(dialogs_)) return;
+  const std::string script = OpenDialog2.FileName();
+  const auto start = std::chrono::steady_clock::now();
+  const bool done = Work("Script", script, [this, &script] { return BkDataMod.RunScriptFile(script); });
+  SetStatus(WorkStatus("script", {{EndOf(done), script, {}, std::chrono::steady_clock::now() - start}}));
 }
 
 }  // namespace sorvane

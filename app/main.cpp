@@ -63,7 +63,7 @@ int main(int argc, char* argv[]) {
   TQtDialogs dialogs;
   TWindowEngineUi engineUi(dialogs);
   TBkDataMod BkDataMod(engineUi);
-  TCorvelFm CorvelFm(BkDataMod, dialogs, startMode, programFolder);
+  TCorvelFm CorvelFm(BkDataMod, dialogs, engineUi.Gauge(), startMode, programFolder);
   if (startMode == TStartMode::Install) CorvelFm.EnterInstallMode();
   CorvelFm.show();
   const int exitCode = QApplication::exec();

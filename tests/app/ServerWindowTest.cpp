@@ -1,9 +1,11 @@
 // The main window against the sandbox server: connect and disconnect, the command loops over
 // the checked databases, restore's target, the console and a password kept in the settings.
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "tests/app/AppServerFixture.h"
 #include "tests/TestFiles.h"
@@ -42,6 +44,16 @@ class ServerWindowTest : public QObject {
   }
 
   QString Monitor() const { return rig_->CorvelFm.Memo1->toPlainText(); }
+  // The whole status line, however much of it the window's width shows.
+  std::string Status() const { return rig_->CorvelFm.LbStatus->toolTip().toStdString(); }
+
+  // The names in the folder that begin so.
+  static std::vector<std::string> Made(const std::string& folder, const std::string& start) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename().string().starts_with(start)) names.push_back(entry.path().filename());
+    return names;
+  }
 
   // The rows of the console's query, as the grid shows them.
   QStringList GridColumn(const char* sql) {
@@ -69,7 +81,14 @@ class ServerWindowTest : public QObject {
         "DROP DATABASE IF EXISTS apptest_zipcopy;\r\nCREATE DATABASE apptest_a;\r\nCREATE DATABASE apptest_b;\r\n"
         "CREATE DATABASE apptest_c;\r\nCREATE TABLE apptest_a.t (n INT) ENGINE=MyISAM;\r\n"
         "CREATE TABLE apptest_c.t (n INT) ENGINE=MyISAM;\r\nINSERT INTO apptest_a.t VALUES (1),(2),(3);\r\n"
-        "DROP USER IF EXISTS apptest_pw;\r\nCREATE USER apptest_pw IDENTIFIED BY 's3cret';\r\n");
+        "DROP USER IF EXISTS apptest_pw;\r\nCREATE USER apptest_pw IDENTIFIED BY 's3cret';\r\n"
+        "DROP DATABASE IF EXISTS apptest_inno;\r\nCREATE DATABASE apptest_inno;\r\n"
+        "CREATE TABLE apptest_inno.items (n INT) ENGINE=InnoDB;\r\n"
+        "CREATE TABLE apptest_inno.log (n INT) ENGINE=MyISAM;\r\n"
+        // Big enough that a backup lasts a good many of the window's timer ticks.
+        "DROP DATABASE IF EXISTS apptest_big;\r\nCREATE DATABASE apptest_big;\r\n"
+        "CREATE TABLE apptest_big.big (n INT, s VARCHAR(60)) ENGINE=MyISAM;\r\n"
+        "INSERT INTO apptest_big.big SELECT seq, REPEAT('x', 60) FROM apptest_big.seq_1_to_400000;\r\n");
   }
   void init() { std::filesystem::remove(SettingsPath()); }
   void cleanup() { rig_.reset(); }
@@ -281,6 +300,108 @@ class ServerWindowTest : public QObject {
     const auto errors = rig.dialogs.ShownOfKind("Error");
     QCOMPARE(errors.size(), std::size_t(1));
     QCOMPARE(errors[0].text, folder_.filePath("missing.sql").toStdString() + " does not exist.");
+  }
+
+  // The line under the panels says what the last command did; no box comes with it.
+  void StatusSaysWhatTheCommandDid() {
+    rig_ = std::make_unique<TWindowRig>(Folder());
+    TWindowRig& rig = *rig_;
+    rig.CorvelFm.show();
+    rig.CorvelFm.HostEd->setText(kServer);
+    rig.CorvelFm.PwdEd->setText("wrong");
+    rig.CorvelFm.A_Connect->trigger();
+    QVERIFY2(Status().starts_with("Connection refused: Access denied for user 'root'@"), Status().c_str());
+    QCOMPARE(Status(), "Connection refused: " + rig.BkDataMod.ConnectFailure());
+
+    rig.CorvelFm.PwdEd->clear();
+    rig.CorvelFm.A_Connect->trigger();
+    const std::string version = server_.Column("SELECT VERSION()").at(0);  // 10.11.19-MariaDB-...
+    QCOMPARE(Status(), "Connected to 127.0.0.1 (server " + version.substr(0, version.find('-')) + ")");
+
+    const std::string root = server_.Folder("status");
+    rig.CorvelFm.DirectoryEd->setText(QString::fromStdString(root));
+    rig.Check({"apptest_a"});
+    rig.CorvelFm.A_Backup->trigger();
+    const auto made = Made(root, "apptest_a");
+    QCOMPARE(made.size(), std::size_t(1));
+    const std::string dated = root + "/" + made[0];
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                    QRegularExpression::escape(QString::fromStdString(dated)).prepend("apptest_a backed up to ") +
+                                    " in \\d+\\.\\d s"))
+                 .match(QString::fromStdString(Status()))
+                 .hasMatch(),
+             Status().c_str());
+
+    rig.Check({});
+    rig.CorvelFm.DirectoryEd->setText(QString::fromStdString(dated));
+    rig.dialogs.inputAnswers = {std::string("apptest_copy")};
+    rig.CorvelFm.A_Restore->trigger();
+    QCOMPARE(Status(), "apptest_copy restored from " + dated);
+
+    // InnoDB declines a repair in a note, which no box shows.
+    rig.CorvelFm.A_Connect->trigger();
+    rig.Check({"apptest_inno"});
+    rig.CorvelFm.A_Repair->trigger();
+    QCOMPARE(Status(), std::string("Repair: 2 tables; items: The storage engine for the table doesn't support repair"));
+    rig.Check({"apptest_a", "apptest_inno"});
+    rig.CorvelFm.A_OptimizeTables->trigger();
+    QVERIFY2(Status().starts_with("Optimize: 3 tables; apptest_inno.items: "), Status().c_str());
+    QVERIFY2(rig.dialogs.shown.size() == 1 && rig.dialogs.shown[0].kind == "input query",
+             rig.dialogs.shown.back().text.c_str());
+
+    rig.CorvelFm.A_Disconnect->trigger();
+    QCOMPARE(Status(), std::string("Disconnected"));
+  }
+
+  // While a backup runs the window answers: its timers fire, the controls that would start other
+  // work are off, the progress shows; Stop or closing the window ends the command there, and the
+  // next checked database is not backed up.
+  void BackupRunsWhileTheWindowAnswers_data() {
+    QTest::addColumn<bool>("closing");
+    QTest::newRow("Stop") << false;
+    QTest::newRow("closing the window") << true;
+  }
+  void BackupRunsWhileTheWindowAnswers() {
+    QFETCH(bool, closing);
+    TWindowRig& rig = Connected();
+    const std::string root = server_.Folder(closing ? "closed" : "stopped");
+    rig.CorvelFm.DirectoryEd->setText(QString::fromStdString(root));
+    rig.Check({"apptest_big", "apptest_c"});
+    TCorvelFm& w = rig.CorvelFm;
+    int ticks = 0;
+    bool othersOff = true;
+    QString statusAtWork, progressLine;
+    QTimer ticker;
+    ticker.setInterval(5);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+      if (!w.WorkRunning()) return;
+      ++ticks;
+      othersOff = othersOff && !w.Button2->isEnabled() && !w.A_Backup->isEnabled() && !w.Button1->isEnabled() &&
+                  !w.DBListBox->isEnabled() && !w.DirectoryEd->isEnabled() && w.BnStop->isEnabled() == progressLine.isEmpty();
+      // The engine's threads report; the window shows the latest at its own pace.
+      if (ticks == 1) std::thread([&rig] { rig.engineUi.ShowProgress({"Backup", "apptest_big", "big", 0, 1, 1, 2}); }).join();
+      if (progressLine.isEmpty() && w.ProgressBar1->value() > 0) {
+        statusAtWork = w.LbStatus->text();
+        progressLine = w.LbProgress->text();
+        if (closing) {
+          w.close();
+        } else {
+          w.BnStop->click();
+        }
+      }
+    });
+    ticker.start();
+    w.A_Backup->trigger();
+    ticker.stop();
+    QVERIFY2(ticks > 1, qPrintable(QString::number(ticks)));
+    QVERIFY(othersOff);
+    QCOMPARE(statusAtWork, QStringLiteral("Backup: apptest_big"));
+    QVERIFY2(progressLine.startsWith("big, 0 of 1 tables"), qPrintable(progressLine));
+    QVERIFY(Made(root, "apptest_c").empty());
+    QVERIFY2(Status().ends_with("apptest_c: backup stopped"), Status().c_str());
+    QCOMPARE(w.isVisible(), !closing);
+    QVERIFY(w.Button2->isEnabled() && w.A_Backup->isEnabled() && !w.BnStop->isEnabled());
+    QCOMPARE(w.ProgressBar1->value(), 0);
   }
 
   void SavedPasswordServesTheSessionAfterARestart() {

@@ -12,7 +12,7 @@ namespace sorvane {
 struct TWindowRig {
   // The window's settings file, manual and install files lie in `programFolder`.
   explicit TWindowRig(const std::string& programFolder, TStartMode startMode = TStartMode::Interactive)
-      : CorvelFm(BkDataMod, dialogs, startMode, programFolder) {}
+      : CorvelFm(BkDataMod, dialogs, engineUi.Gauge(), startMode, programFolder) {}
 
   // Ticks the databases of these names in the list, unticking every other one.
   void Check(std::initializer_list<const char*> names) {

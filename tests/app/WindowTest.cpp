@@ -147,7 +147,7 @@ class WindowTest : public QObject {
     TWindowRig& rig = Start();
     TCorvelFm& w = rig.CorvelFm;
     QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane"));
-    QCOMPARE(w.centralWidget()->size(), QSize(208, 434));
+    QCOMPARE(w.centralWidget()->size(), QSize(208, 496));
     QCOMPARE(w.minimumSize(), w.maximumSize());
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(w.Panel1->isHidden());
@@ -168,7 +168,7 @@ class WindowTest : public QObject {
   void StartsWideWithPromodeAndTheSavedValues() {
     WriteText(SettingsPath(), "[General]\nPromode=1\nhost=db.example\nlogin=admin\nsavepath=/srv/b\nSingleBkFile=1\n");
     TCorvelFm& w = Start().CorvelFm;
-    QCOMPARE(w.centralWidget()->size(), QSize(632, 434));
+    QCOMPARE(w.centralWidget()->size(), QSize(632, 496));
     QVERIFY(!w.Panel1->isHidden());
     QCOMPARE(w.BnPanel1->text(), QStringLiteral("<<"));
     CompareSavedValues(w);
@@ -182,11 +182,11 @@ class WindowTest : public QObject {
   void PanelToggleShowsAndHidesTheConsole() {
     TCorvelFm& w = Start().CorvelFm;
     w.BnPanel1->click();
-    QCOMPARE(w.centralWidget()->size(), QSize(632, 434));
+    QCOMPARE(w.centralWidget()->size(), QSize(632, 496));
     QCOMPARE(w.BnPanel1->text(), QStringLiteral("<<"));
     QVERIFY(w.Panel1->isVisible());
     w.BnPanel1->click();
-    QCOMPARE(w.centralWidget()->size(), QSize(208, 434));
+    QCOMPARE(w.centralWidget()->size(), QSize(208, 496));
     QCOMPARE(w.BnPanel1->text(), QStringLiteral(">>"));
     QVERIFY(w.Panel1->isHidden());
   }
@@ -233,6 +233,12 @@ class WindowTest : public QObject {
     row("DBGrid1", "Panel1", QRect(8, 140, 416, 125), nullptr);
     row("Label7", "Panel1", QRect(12, 272, 0, 0), "SQL monitor");
     row("Memo1", "Panel1", QRect(8, 288, 416, 137), "");
+    // Under the panels, as wide as the left one while the console is hidden.
+    row("Panel4", "", QRect(0, 434, 208, 62), "");
+    row("LbStatus", "Panel4", QRect(6, 4, 196, 16), "");
+    row("ProgressBar1", "Panel4", QRect(6, 22, 136, 18), nullptr);
+    row("BnStop", "Panel4", QRect(148, 20, 54, 21), "Stop");
+    row("LbProgress", "Panel4", QRect(6, 42, 196, 16), "");
   }
   void ControlsStandAtTheirDesignedPlaces() {
     QFETCH(QString, name);
@@ -515,7 +521,7 @@ class WindowTest : public QObject {
     QCOMPARE(rig_->dialogs.shown[0].text, std::string("You need to connect the SQL server to install the databases."));
     w.show();
     QVERIFY(w.FInstallMode);
-    QCOMPARE(w.centralWidget()->size(), QSize(208, 120));
+    QCOMPARE(w.centralWidget()->size(), QSize(208, 182));
     QVERIFY(w.Panel1->isHidden());  // Promode does not bring the console back
     QVERIFY(w.Panel3->isHidden());
     QVERIFY(w.Button1->isVisible() && w.Button3->isVisible() && w.PwdEd->isVisible());
