@@ -137,7 +137,8 @@ void TCorvelFm::Timer1Timer() {
     const auto start = std::chrono::steady_clock::now();
     FAutoBackupWritten = Work("Backup", BkDataMod.DbName(),
                               [this] { return RunUnattendedBackup(BkDataMod, FSingleBkFile); });
-    SetStatus(WorkStatus("backup", {{EndOf(FAutoBackupWritten), BkDataMod.DbName(), BkDataMod.SavePath(),
+    SetStatus(WorkStatus("backup", {{EndOf(FAutoBackupWritten), BkDataMod.DbName(),
+                                     DatedBackupTarget(BkDataMod.SavePath(), BkDataMod.DbName(), FSingleBkFile),
                                      std::chrono::steady_clock::now() - start}}));
   });
   close();

@@ -6,8 +6,6 @@
 #include "app/MachineIdentity.h"
 #include "app/MainForm.h"
 #include "app/QtText.h"
-#include "engine/BackupFileNames.h"
-#include "engine/LocalDate.h"
 #include "engine/WorkFolder.h"
 #include "support/FileUtils.h"
 
@@ -33,11 +31,6 @@ std::string ProposedSharedFolder() {
 #else
   return SystemTempFolder();
 #endif
-}
-
-// The dated sub-folder a folder backup of the database makes today.
-std::string DatedBackupFolder(const std::string& folder, const std::string& db) {
-  return RemoveTrailingSeparator(folder) + kPathSeparator + FileStemOfName(db) + TodayYymmdd();
 }
 
 // Without blanks and control characters at either end.
@@ -68,7 +61,7 @@ void TCorvelFm::BackupChecked() {
   if (!FSingleBkFile) {
     for (const std::string& db : CheckedDatabases()) {
       const std::string folder = FromQt(DirectoryEd->text());
-      backUp(db, DatedBackupFolder(folder, db), [this, db, folder] { return BkDataMod.BackupDB(db, folder, true); });
+      backUp(db, DatedBackupTarget(folder, db, false), [this, db, folder] { return BkDataMod.BackupDB(db, folder, true); });
     }
     return;
   }

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/BackupFileNames.h"
+#include "engine/LocalDate.h"
+#include "support/FileUtils.h"
+
 namespace sorvane {
 
 namespace {
@@ -47,6 +51,11 @@ std::string ConnectedStatus(const std::string& host, unsigned long serverVersion
 }
 
 std::string RefusedStatus(const std::string& reason) { return "Connection refused: " + reason; }
+
+std::string DatedBackupTarget(const std::string& folder, const std::string& db, bool archive) {
+  const std::string parent = RemoveTrailingSeparator(folder) + kPathSeparator;
+  return archive ? parent + db + TodayYymmdd() + ".zip" : parent + FileStemOfName(db) + TodayYymmdd();
+}
 
 std::string WorkStatus(const std::string& operation, const std::vector<TWorkOutcome>& outcomes) {
   std::vector<std::string> parts;

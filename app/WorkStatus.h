@@ -18,6 +18,10 @@ std::string ConnectedStatus(const std::string& host, unsigned long serverVersion
 // "Connection refused: " and the server's reason.
 std::string RefusedStatus(const std::string& reason);
 
+// Where a backup of the database made today goes: its dated sub-folder of the folder, or in
+// single-file mode its dated archive there (as the unattended run names it).
+std::string DatedBackupTarget(const std::string& folder, const std::string& db, bool archive);
+
 // What became of one database's backup, restore or script run.
 struct TWorkOutcome {
   enum class TEnd { Done, Failed, Stopped, Skipped };

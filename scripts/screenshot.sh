@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's picture of the main window: the real program under Xvfb, with both panels,
-# connected to a throwaway server, one database ticked.
+# connected to a throwaway server, backing up the sample database shop (made big enough that the
+# backup lasts a few seconds) with its progress shown.
 #
 #   scripts/screenshot.sh [OUT.png]     default docs/main-window.png; build first (scripts/build.sh)
 #
@@ -23,13 +24,18 @@ fi
 
 program=$2
 out=$3
+sql() { mariadb --protocol=TCP -h 127.0.0.1 -u root "$@"; }
+sql <tests/fixtures/shop.sql
+sql -e "CREATE TABLE shop.visits (id INT PRIMARY KEY, page VARCHAR(80), at DATETIME) ENGINE=MyISAM;
+        INSERT INTO shop.visits SELECT seq, CONCAT('/products/', seq MOD 977), NOW() - INTERVAL seq SECOND
+        FROM shop.seq_1_to_3000000;"
 work=$(mktemp -d)
 cp "$program" "$work/sorvane"
 cat >"$work/sorvane.ini" <<EOF
 [General]
 host=127.0.0.1
 login=root
-savepath=$HOME/MySqlBackup
+savepath=$work/backups
 Promode=1
 EOF
 
@@ -57,14 +63,18 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Sorvane$' | hea
 [ -n "$window" ] || die "the main window did not appear"
 sleep 1
 
-# The client area is 434 high below the menu bar; controls sit at their designed places in it.
+# The client area is 496 high below the menu bar (the panels' 434 and the progress area under
+# them); controls sit at their designed places in it.
 eval "$(xdotool getwindowgeometry --shell "$window")"
-top=$((HEIGHT - 434))
-click() { xdotool mousemove --window "$window" "$1" $((top + $2)) click 1; sleep 1; }
+top=$((HEIGHT - 496))
+click() { xdotool mousemove --window "$window" "$1" $((top + $2)) click 1; sleep "${3:-1}"; }
 click 43 90      # Connect (Button1 at 8, 78 in the left panel)
-click 14 153     # the first database's check box (DBListBox at 6, 144 in the left panel)
+click 60 153     # the first database's name, which puts the keyboard in the list
+xdotool type shop
+xdotool key space   # ticks shop
+sleep 0.5
+click 46 359 1.2 # Backup (Button2 at 6, 219 in Panel3, which starts at 1, 128)
 xdotool mousemove 1000 760
-
 mkdir -p "$(dirname "$out")"
 import -window "$window" "$out"
 echo "$out"

@@ -69,6 +69,9 @@ class UnattendedTest : public QObject {
     const std::string dated = server_.Folder("window-folder/backups") + "/" + kDb + TodayYymmdd();
     QVERIFY(Exists(dated + "/t.sql"));
     QCOMPARE(ReadText(dated + "/t.txt"), std::string("1\n2\n3\n"));
+    // The window showed the run as any backup: it ran off the interface's thread and said so.
+    QVERIFY2(w.LbStatus->toolTip().startsWith(QString::fromStdString(kDb + " backed up to " + dated + " in ")),
+             qPrintable(w.LbStatus->toolTip()));
     QTest::qWait(1500);  // a second interval passes without a second run
     QCOMPARE(Count(w.Memo1->toPlainText(), "SHOW FULL TABLES FROM `apptest_un`"), 1);
     QVERIFY(!w.Timer1.isActive());
