@@ -132,6 +132,11 @@ void TCorvelFm::BnPanel1Click() {
 // One backup with the settings' values, whatever the boxes show, then the program ends; also
 // after a failure that the backup lets through, since a scheduler waits for the run to end.
 void TCorvelFm::Timer1Timer() {
+  // A command started before the second was up has the session: the backup waits for it.
+  if (workRunning_) {
+    Timer1.start();
+    return;
+  }
   Timer1.stop();
   RunGuarded(dialogs_, [this] {
     const auto start = std::chrono::steady_clock::now();
@@ -172,6 +177,7 @@ void TCorvelFm::RunCommand(void (TCorvelFm::*command)()) {
   // A command that would start other work waits until the work at hand has ended.
   if (workRunning_) return;
   SetStatus({});
+  gauge_.Begin();
   inCommand_ = true;
   RunGuarded(dialogs_, [this, command] { (this->*command)(); });
   inCommand_ = false;
@@ -188,7 +194,7 @@ void TCorvelFm::SetStatus(const std::string& text) {
 
 bool TCorvelFm::Work(const std::string& operation, const std::string& db, const std::function<bool()>& call) {
   if (!workRunning_) {
-    gauge_.Begin();
+    if (!inCommand_) gauge_.Begin();
     workRunning_ = true;
     SetWorkControlsEnabled(false);
     BnStop->setEnabled(true);

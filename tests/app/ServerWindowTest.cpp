@@ -402,6 +402,14 @@ class ServerWindowTest : public QObject {
     QCOMPARE(w.isVisible(), !closing);
     QVERIFY(w.Button2->isEnabled() && w.A_Backup->isEnabled() && !w.BnStop->isEnabled());
     QCOMPARE(w.ProgressBar1->value(), 0);
+    if (closing) return;
+    // The stop was this command's: the next one runs whole.
+    rig.CorvelFm.ChkSingle->setChecked(true);
+    rig.Check({"apptest_a", "apptest_c"});
+    rig.dialogs.fileAnswers = {root + "/a.zip", root + "/c.zip"};
+    w.A_Backup->trigger();
+    QCOMPARE(rig.dialogs.ShownOfKind("file").size(), std::size_t(2));
+    QVERIFY2(Status().find("apptest_c backed up to " + root + "/c.zip") != std::string::npos, Status().c_str());
   }
 
   void SavedPasswordServesTheSessionAfterARestart() {
