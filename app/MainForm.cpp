@@ -174,8 +174,11 @@ void TCorvelFm::A_ShowActionsExecute() {}
 void TCorvelFm::A_ShowHelpExecute() {}
 
 void TCorvelFm::RunCommand(void (TCorvelFm::*command)()) {
-  // A command that would start other work waits until the work at hand has ended.
-  if (workRunning_) return;
+  // While work runs only commands that start none come (Help, About): the work's state stays.
+  if (workRunning_) {
+    RunGuarded(dialogs_, [this, command] { (this->*command)(); });
+    return;
+  }
   SetStatus({});
   gauge_.Begin();
   inCommand_ = true;
@@ -193,6 +196,8 @@ void TCorvelFm::SetStatus(const std::string& text) {
 }
 
 bool TCorvelFm::Work(const std::string& operation, const std::string& db, const std::function<bool()>& call) {
+  // The session serves one call at a time.
+  if (callRunning_) return false;
   if (!workRunning_) {
     if (!inCommand_) gauge_.Begin();
     workRunning_ = true;
@@ -201,26 +206,25 @@ bool TCorvelFm::Work(const std::string& operation, const std::string& db, const 
     ProgressBar1->setEnabled(true);
     ProgressTimer.start();
   }
+  // The status names the work while it runs and says again what it said before once it ends;
+  // outside a command (an operation called on its own) the work ends with the call.
+  struct TCallEnd {
+    TCorvelFm& window;
+    const std::string status;
+    ~TCallEnd() {
+      window.callRunning_ = false;
+      window.SetStatus(status);
+      if (!window.inCommand_) window.EndWork();
+    }
+  } callEnd{*this, statusText_};
   if (gauge_.StopRequested()) return false;
-  workOperation_ = operation;
-  workDb_ = db;
+  callRunning_ = true;
   workStart_ = std::chrono::steady_clock::now();
   ProgressBar1->setValue(0);
   LbProgress->clear();
-  // The status names the work while it runs and says again what it said before once it ends.
-  const std::string status = statusText_;
   SetStatus(db.empty() ? operation : operation + ": " + db);
   bool answer = false;
-  try {
-    RunOffInterfaceThread([&answer, &call] { answer = call(); });
-  } catch (...) {
-    SetStatus(status);
-    if (!inCommand_) EndWork();
-    throw;
-  }
-  SetStatus(status);
-  // Outside a command (an operation called on its own) the work ends with the call.
-  if (!inCommand_) EndWork();
+  RunOffInterfaceThread([&answer, &call] { answer = call(); });
   return answer;
 }
 

@@ -215,9 +215,8 @@ class TCorvelFm : public QMainWindow {
   bool workRunning_ = false;
   bool closeAfterWork_ = false;
   bool inCommand_ = false;
+  bool callRunning_ = false;
   std::string statusText_;
-  std::string workOperation_;
-  std::string workDb_;
   std::chrono::steady_clock::time_point workStart_;
   TStartMode startMode_;
   std::string programFolder_;
