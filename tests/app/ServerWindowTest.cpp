@@ -5,7 +5,6 @@
 #include <QtTest>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "tests/app/AppServerFixture.h"
 #include "tests/TestFiles.h"
@@ -378,8 +377,7 @@ class ServerWindowTest : public QObject {
       ++ticks;
       othersOff = othersOff && !w.Button2->isEnabled() && !w.A_Backup->isEnabled() && !w.Button1->isEnabled() &&
                   !w.DBListBox->isEnabled() && !w.DirectoryEd->isEnabled() && w.BnStop->isEnabled() == progressLine.isEmpty();
-      // The engine's threads report; the window shows the latest at its own pace.
-      if (ticks == 1) std::thread([&rig] { rig.engineUi.ShowProgress({"Backup", "apptest_big", "big", 0, 1, 1, 2}); }).join();
+      // The engine reports from its thread; the window shows the latest at its own pace.
       if (progressLine.isEmpty() && w.ProgressBar1->value() > 0) {
         statusAtWork = w.LbStatus->text();
         progressLine = w.LbProgress->text();
@@ -397,8 +395,11 @@ class ServerWindowTest : public QObject {
     QVERIFY(othersOff);
     QCOMPARE(statusAtWork, QStringLiteral("Backup: apptest_big"));
     QVERIFY2(progressLine.startsWith("big, 0 of 1 tables"), qPrintable(progressLine));
+    // The stopped backup kept nothing, and the next database was not begun.
+    QVERIFY(Made(root, "apptest_big").empty());
     QVERIFY(Made(root, "apptest_c").empty());
-    QVERIFY2(Status().ends_with("apptest_c: backup stopped"), Status().c_str());
+    QCOMPARE(Messages(), std::vector<std::string>{"The backup of apptest_big was stopped; nothing was kept."});
+    QCOMPARE(Status(), std::string("apptest_big: backup stopped; apptest_c: backup stopped"));
     QCOMPARE(w.isVisible(), !closing);
     QVERIFY(w.Button2->isEnabled() && w.A_Backup->isEnabled() && !w.BnStop->isEnabled());
     QCOMPARE(w.ProgressBar1->value(), 0);
@@ -410,6 +411,36 @@ class ServerWindowTest : public QObject {
     w.A_Backup->trigger();
     QCOMPARE(rig.dialogs.ShownOfKind("file").size(), std::size_t(2));
     QVERIFY2(Status().find("apptest_c backed up to " + root + "/c.zip") != std::string::npos, Status().c_str());
+  }
+
+  // Stop during a restore: the database is as it was before, and the status says so.
+  void StoppedRestorePutsTheDatabaseBack() {
+    TWindowRig& rig = Connected();
+    TCorvelFm& w = rig.CorvelFm;
+    const std::string root = server_.Folder("restore-stopped");
+    w.DirectoryEd->setText(QString::fromStdString(root));
+    rig.Check({"apptest_big"});
+    w.A_Backup->trigger();
+    const auto made = Made(root, "apptest_big");
+    QCOMPARE(made.size(), std::size_t(1));
+    server_.Admin("DELETE FROM apptest_big.big WHERE n > 399990");  // the database differs from its backup
+
+    w.DirectoryEd->setText(QString::fromStdString(root + "/" + made[0]));
+    bool stopped = false;
+    QTimer ticker;
+    ticker.setInterval(5);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+      if (!stopped && w.WorkRunning() && w.ProgressBar1->value() > 0) {
+        stopped = true;
+        w.BnStop->click();
+      }
+    });
+    ticker.start();
+    w.A_Restore->trigger();
+    ticker.stop();
+    QVERIFY(stopped);
+    QCOMPARE(Status(), std::string("apptest_big: restore stopped"));
+    QCOMPARE(server_.Column("SELECT COUNT(*) FROM apptest_big.big"), std::vector<std::string>{"399990"});
   }
 
   void SavedPasswordServesTheSessionAfterARestart() {
