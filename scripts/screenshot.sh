@@ -28,7 +28,7 @@ sql() { mariadb --protocol=TCP -h 127.0.0.1 -u root "$@"; }
 sql <tests/fixtures/shop.sql
 sql -e "CREATE TABLE shop.visits (id INT PRIMARY KEY, page VARCHAR(80), at DATETIME) ENGINE=MyISAM;
         INSERT INTO shop.visits SELECT seq, CONCAT('/products/', seq MOD 977), NOW() - INTERVAL seq SECOND
-        FROM shop.seq_1_to_3000000;"
+        FROM shop.seq_1_to_8000000;"
 work=$(mktemp -d)
 cp "$program" "$work/sorvane"
 cat >"$work/sorvane.ini" <<EOF
@@ -73,7 +73,7 @@ click 60 153     # the first database's name, which puts the keyboard in the lis
 xdotool type shop
 xdotool key space   # ticks shop
 sleep 0.5
-click 46 359 1.2 # Backup (Button2 at 6, 219 in Panel3, which starts at 1, 128)
+click 46 359 1.5 # Backup (Button2 at 6, 219 in Panel3, which starts at 1, 128)
 xdotool mousemove 1000 760
 mkdir -p "$(dirname "$out")"
 import -window "$window" "$out"
