@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ class TScriptedDialogs : public IDialogs {
   std::deque<std::optional<std::string>> folderAnswers;
 
   std::vector<TShownDialog> shown;
+  // Called as each box or dialog shows, while the window waits for its answer.
+  std::function<void(const TShownDialog&)> onShown;
   // What the desktop was asked to open, in order; nothing is launched.
   std::vector<std::string> shellOpened;
   // Targets ending so have no program on the desktop.
@@ -40,34 +43,34 @@ class TScriptedDialogs : public IDialogs {
     return result;
   }
 
-  void ShowMessage(const std::string& text) override { shown.push_back({"message", kApplicationTitle, text, "", {}}); }
+  void ShowMessage(const std::string& text) override { Record({"message", kApplicationTitle, text, "", {}}); }
   void ShowApplicationError(const std::string& text) override {
-    shown.push_back({"application error", kApplicationTitle, text, "", {}});
+    Record({"application error", kApplicationTitle, text, "", {}});
   }
   void ShowBox(TBoxKind kind, const std::string& text) override {
     const char* title = kind == TBoxKind::Information ? "Information" : kind == TBoxKind::Warning ? "Warning" : "Error";
-    shown.push_back({title, title, text, "", {}});
+    Record({title, title, text, "", {}});
   }
   bool Confirm(const std::string& text) override {
-    shown.push_back({"Confirm", "Confirm", text, "", {}});
+    Record({"Confirm", "Confirm", text, "", {}});
     return Next(confirmAnswers).value_or(false);
   }
   std::string InputBox(const std::string& title, const std::string& prompt, const std::string& proposal) override {
-    shown.push_back({"input box", title, proposal, prompt, {}});
+    Record({"input box", title, proposal, prompt, {}});
     return Next(inputAnswers).value_or(std::nullopt).value_or(proposal);
   }
   bool InputQuery(const std::string& title, const std::string& prompt, std::string& value) override {
-    shown.push_back({"input query", title, value, prompt, {}});
+    Record({"input query", title, value, prompt, {}});
     const auto answer = Next(inputAnswers).value_or(std::nullopt);
     if (answer) value = *answer;
     return answer.has_value();
   }
   std::optional<std::string> ChooseFile(const TFileDialogSettings& dialog) override {
-    shown.push_back({"file", dialog.title, dialog.fileName, "", dialog});
+    Record({"file", dialog.title, dialog.fileName, "", dialog});
     return Next(fileAnswers).value_or(std::nullopt);
   }
   std::optional<std::string> ChooseFolder(const std::string& start) override {
-    shown.push_back({"folder", "", start, "", {}});
+    Record({"folder", "", start, "", {}});
     return Next(folderAnswers).value_or(std::nullopt);
   }
   bool ShellOpen(const std::string& target) override {
@@ -76,6 +79,11 @@ class TScriptedDialogs : public IDialogs {
   }
 
  private:
+  void Record(TShownDialog dialog) {
+    shown.push_back(std::move(dialog));
+    if (onShown) onShown(shown.back());
+  }
+
   template <class T>
   static std::optional<T> Next(std::deque<T>& answers) {
     if (answers.empty()) return std::nullopt;

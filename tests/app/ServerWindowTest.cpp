@@ -134,7 +134,11 @@ class ServerWindowTest : public QObject {
   void OptimizeGoesOnPastAFailureTheEngineReports() {
     TWindowRig& rig = Connected();
     rig.Check({"apptest_a", "apptest_b", "apptest_c"});
+    // While the engine's box waits for its answer, the status names the database at work.
+    std::string statusAtBox;
+    rig.dialogs.onShown = [&](const TShownDialog&) { statusAtBox = rig.CorvelFm.LbStatus->text().toStdString(); };
     rig.CorvelFm.A_OptimizeTables->trigger();
+    QCOMPARE(statusAtBox, std::string("Optimize: apptest_b"));
     const QString log = Monitor();
     const auto a = log.indexOf("USE apptest_a"), b = log.indexOf("USE apptest_b"), c = log.indexOf("USE apptest_c");
     QVERIFY2(a >= 0 && a < b && b < c, qPrintable(log));
