@@ -30,6 +30,8 @@ endif()
 # headless window run about 6, the fault tests that kill or pause the server about 3), several
 # times that under the sanitizers or on a busy machine.
 set(SORVANE_TEST_TIMEOUT 120)
+# A whole test program's, where one ctest test runs all its cases.
+set(SORVANE_CROSS_TEST_TIMEOUT 900)
 
 function(sorvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -64,6 +66,13 @@ function(sorvane_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
   sorvane_warnings(${name})
+  if(CMAKE_CROSSCOMPILING)
+    # Under an emulator (Wine) each start of a program costs far more than a test: one ctest
+    # test per program, whose cases Google Test reports itself (GTEST_OUTPUT).
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${SORVANE_CROSS_TEST_TIMEOUT})
+    return()
+  endif()
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${SORVANE_TEST_TIMEOUT}
     DISCOVERY_TIMEOUT 60)

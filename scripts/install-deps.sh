@@ -17,6 +17,7 @@ packages=(
   7zip  # bench/archive_bench.py: the packer on every core beside zip
   clang libclang-rt-14-dev
   fp-utils-3.2.2 libchm-bin python3-chm
+  mingw-w64 wine64  # scripts/build-windows.sh and test-windows.sh: the Windows build, run under Wine
 )
 
 sudo_if_needed() {

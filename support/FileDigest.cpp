@@ -1,4 +1,4 @@
-// The SHA-256 digest of a file, read in pieces through OpenSSL's digest interface.
+// The SHA-256 digest of a file on POSIX systems, read in pieces through OpenSSL's digest interface.
 #include "support/FileDigest.h"
 
 #include <fcntl.h>
@@ -41,13 +41,7 @@ std::optional<std::string> Sha256OfFile(const std::string& path) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return std::nullopt;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    text += kHex[digest[i] >> 4];
-    text += kHex[digest[i] & 0x0F];
-  }
-  return text;
+  return HexDigits(digest, length);
 }
 
 }  // namespace sorvane

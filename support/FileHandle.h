@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "support/PlatformFiles.h"
+
 namespace sorvane {
 
 struct TCloseFile {
@@ -13,7 +15,7 @@ struct TCloseFile {
 using TFileHandle = std::unique_ptr<std::FILE, TCloseFile>;
 
 inline TFileHandle OpenFile(const std::string& path, const char* mode) {
-  return TFileHandle(std::fopen(path.c_str(), mode));
+  return TFileHandle(platform::OpenFileWithMode(path, mode));
 }
 
 // Writes a new file whole: one already there, or a link of its name, is never written through.

@@ -49,6 +49,9 @@ bool IsRootPath(const std::string& trimmedPath);
 // own search does ("*.*" matches a name without a dot too).
 bool MatchesMask(const std::string& mask, const std::string& name);
 
+// Opens a file as fopen does, "x" (create, refusing a name that exists) included on every platform.
+std::FILE* OpenFileWithMode(const std::string& path, const char* mode);
+
 // Moves an open file's position to a 64-bit offset; true on success.
 bool SeekFile(std::FILE* file, std::uint64_t offset);
 
@@ -63,11 +66,17 @@ TAccountId OwnAccount();
 std::string MakeUniqueFolder(const std::string& prefix);
 
 // Creates a new, empty file whose name is `prefix` followed by six characters chosen to make it
-// unique, open to its owner alone; its path, or the empty text with errno set.
-std::string MakeUniqueFile(const std::string& prefix);
-
-// The same, left open for writing; nothing with errno set.
+// unique, open to its owner alone, and leaves it open for writing; nothing with errno set.
 std::FILE* OpenUniqueFile(const std::string& prefix, std::string& path);
+
+// The same, closed again; its path, or the empty text with errno set.
+inline std::string MakeUniqueFile(const std::string& prefix) {
+  std::string path;
+  std::FILE* file = OpenUniqueFile(prefix, path);
+  if (file == nullptr) return {};
+  std::fclose(file);
+  return path;
+}
 
 // Gives an open file the permission bits `mode` (as chmod takes them); true when it has them.
 bool SetOpenFileMode(std::FILE* file, unsigned mode);

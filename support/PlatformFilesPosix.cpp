@@ -156,6 +156,8 @@ bool MatchesMask(const std::string& mask, const std::string& name) {
          FnmatchNoCase(mask.substr(0, mask.size() - 2), name);
 }
 
+std::FILE* OpenFileWithMode(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
 bool SeekFile(std::FILE* file, std::uint64_t offset) {
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
@@ -165,14 +167,6 @@ TAccountId OwnAccount() { return geteuid(); }
 std::string MakeUniqueFolder(const std::string& prefix) {
   std::string path = prefix + "XXXXXX";
   return mkdtemp(path.data()) != nullptr ? path : std::string();
-}
-
-std::string MakeUniqueFile(const std::string& prefix) {
-  std::string path;
-  std::FILE* file = OpenUniqueFile(prefix, path);
-  if (file == nullptr) return {};
-  std::fclose(file);
-  return path;
 }
 
 std::FILE* OpenUniqueFile(const std::string& prefix, std::string& path) {

@@ -4,7 +4,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -75,6 +77,8 @@ TEST_F(BackupManifest, AFileNotAsTheBackupWroteItIsNamedWithWhatIsWrong) {
   }
 }
 
+// Files' owners are numbered accounts on POSIX systems only; Windows' files count as the program's own.
+#ifndef _WIN32
 TEST_F(BackupManifest, AFileOfAnotherAccountIsRefusedUnlessThatAccountMayWriteThem) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a file to another account takes root";
   ASSERT_EQ(lchown((scratch_ / "orders.txt").c_str(), 65534, 65534), 0);
@@ -82,6 +86,7 @@ TEST_F(BackupManifest, AFileOfAnotherAccountIsRefusedUnlessThatAccountMayWriteTh
   // The server's account writes the data files itself in the old way.
   EXPECT_EQ(ManifestMismatch(scratch_.Path(), entries_, {OwnAccount(), 65534}), std::nullopt);
 }
+#endif
 
 TEST(ReadManifest, ADamagedManifestIsRefusedNamingTheLine) {
   const std::string header = "# Sorvane backup manifest: SHA-256, size in bytes, file name\n";

@@ -2,14 +2,19 @@
 // on past failures, masks matched without regard to case.
 #include "support/FileUtils.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+// POSIX modes, links, accounts and the TMPDIR variable are tested on POSIX systems alone;
+// FileUtilsWindowsTest.cpp holds Windows' counterparts (attributes, drives, "\" separators).
+#ifndef _WIN32
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -19,16 +24,20 @@
 #include <optional>
 
 #include "support/PlatformFiles.h"
-#include "tests/OtherAccount.h"
 #include "tests/support/FileTestKit.h"
+#ifndef _WIN32
+#include "tests/OtherAccount.h"
+#endif
 
 namespace sorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::TScratchFolder;
+
+#ifndef _WIN32
 using testing::CanPlayOtherAccount;
 using testing::TOtherAccountLoop;
-using testing::TScratchFolder;
 
 // Runs a test's relative paths inside a folder, and goes back afterwards.
 class TCurrentFolder {
@@ -74,6 +83,7 @@ TEST(RemoveTrailingSeparator, RemovesOnlyOneNativeSeparator) {
   };
   for (const auto& [path, expected] : cases) EXPECT_EQ(RemoveTrailingSeparator(path), expected) << path;
 }
+#endif
 
 TEST(MatchesMask, MatchesLikeTheSystemSearchWithoutRegardToCase) {
   struct TCase {
@@ -90,6 +100,7 @@ TEST(MatchesMask, MatchesLikeTheSystemSearchWithoutRegardToCase) {
   for (const auto& c : cases) EXPECT_EQ(platform::MatchesMask(c.mask, c.name), c.matches) << c.mask << " " << c.name;
 }
 
+#ifndef _WIN32
 TEST(SystemTempFolder, HasNoTrailingSeparatorAndIsEmptyWhenThereIsNone) {
   TScratchFolder scratch;
   const char* previous = std::getenv("TMPDIR");
@@ -104,6 +115,7 @@ TEST(SystemTempFolder, HasNoTrailingSeparatorAndIsEmptyWhenThereIsNone) {
     unsetenv("TMPDIR");
   }
 }
+#endif
 
 TEST(FolderExists, IsTrueForFoldersOnly) {
   TScratchFolder scratch;
@@ -115,6 +127,7 @@ TEST(FolderExists, IsTrueForFoldersOnly) {
   EXPECT_FALSE(FolderExists(""));
 }
 
+#ifndef _WIN32
 TEST(CreateFolderPath, CreatesFromTheOutermostMissingFolderInward) {
   TScratchFolder scratch;
   fs::create_directory(scratch / "a");
@@ -366,6 +379,7 @@ TEST(PathExists, FindsFilesAndFoldersByNameOrMask) {
   };
   for (const auto& [name, exists] : cases) EXPECT_EQ(PathExists(name), exists) << name;
 }
+#endif
 
 TEST(FileSizeOf, GivesTheFull64BitSizeOfTheFirstMatch) {
   TScratchFolder scratch;

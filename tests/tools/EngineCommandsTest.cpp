@@ -106,7 +106,7 @@ TEST_F(EngineCommands, PasswordFromFileOrEnvironment) {
   const std::string stored = Tool("encrypt-password < " + (scratch_ / "pw")).out;
   std::ofstream(scratch_ / "sorvane.ini") << "[General]\nHost=127.0.0.1\nlogin=svtooluser\npassword=" << stored;
   EXPECT_EQ(Tool("tables " + db_ + " --ini " + (scratch_ / "sorvane.ini")).out, "t\n");
-  setenv("SV_PW_TEST", "se cret", 1);
+  sorvane::testing::SetVariable("SV_PW_TEST", "se cret");
   EXPECT_EQ(Tool("tables " + db_ + " --host 127.0.0.1 --login svtooluser --password-env SV_PW_TEST").out, "t\n");
   Tool("exec \"DROP USER svtooluser@'127.0.0.1'\" " + kRoot);
 }
