@@ -50,6 +50,11 @@ sandboxed_ctest plain "$build_dir" -LE fault
 # The fault tests kill and restart the server: they get a sandbox run of their own.
 sandboxed_ctest plain-fault "$build_dir" -L fault
 
+# Everything below the window built for Windows, its tests run under Wine against a server of
+# their own; Google Test's reports of each program land beside the others.
+scripts/build-windows.sh
+SORVANE_TEST_RESULTS=$results scripts/test-windows.sh
+
 # The same tests but the window's, built in a second folder with AddressSanitizer and
 # UndefinedBehaviorSanitizer (by clang, whose runtime writes both kinds of report to the log
 # files). Every report, also one from a program that a test starts, lands in a file of

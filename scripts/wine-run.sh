@@ -10,5 +10,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # The first start sets the prefix up; it says so on stderr, which would disturb the program's own output.
   mkdir -p "$WINEPREFIX"
   "$wine" wineboot --init >/dev/null 2>&1 || true
+  # Wine hides names beginning with "." unless told otherwise; Windows never does.
+  "$wine" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1 || true
 fi
-exec "$wine" "$@"
+# Wine's server keeps the output handles of the programs it ran open after they end, so a pipe
+# that takes the output (ctest's) would never close: the output goes through files instead.
+output=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -f "$output" "$output.err"' EXIT
+status=0
+"$wine" "$@" >"$output" 2>"$output.err" || status=$?
+cat "$output"
+cat "$output.err" >&2
+exit "$status"

@@ -28,6 +28,12 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
   return names;
 }
 
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
 TEST(BackupArchive, PacksPlainFilesAndUnpacksThemWithTheirAttributes) {
   TScratchFolder scratch;
   const std::string work = scratch.Path() + "\\work", out = scratch.Path() + "\\out";
@@ -37,7 +43,7 @@ TEST(BackupArchive, PacksPlainFilesAndUnpacksThemWithTheirAttributes) {
   const std::pair<const char*, DWORD> files[] = {
       {"t1.frm", FILE_ATTRIBUTE_ARCHIVE},
       {"ro.MYI", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
-      {"plain.MYD", FILE_ATTRIBUTE_NORMAL},
+      {"plain.MYD", FILE_ATTRIBUTE_ARCHIVE},
       {"hidden.frm", FILE_ATTRIBUTE_HIDDEN},  // hidden and system files stay out of a backup
       {"system.frm", FILE_ATTRIBUTE_SYSTEM},
   };
@@ -46,7 +52,8 @@ TEST(BackupArchive, PacksPlainFilesAndUnpacksThemWithTheirAttributes) {
     ASSERT_TRUE(SetFileAttributesA((work + "\\" + name).c_str(), attributes));
   }
   PackBackupFolder(archive, work);
-  EXPECT_EQ(Sorted(UnpackBackupArchive(archive, out)), (std::vector<std::string>{"plain.MYD", "ro.MYI", "t1.frm"}));
+  EXPECT_EQ(UnpackBackupArchive(archive, out), std::vector<std::string>{});
+  EXPECT_EQ(Sorted(FolderNames(out)), (std::vector<std::string>{"plain.MYD", "ro.MYI", "t1.frm"}));
   for (const char* name : {"t1.frm", "ro.MYI", "plain.MYD"}) {
     EXPECT_EQ(ReadText(out + "\\" + name), std::string(1000, name[0])) << name;
     EXPECT_EQ(DosAttributes(out + "\\" + name), DosAttributes(work + "\\" + name)) << name;
@@ -70,8 +77,8 @@ TEST(BackupArchive, UnpacksTheAttributesOfEntriesMadeOnDosAndOnUnix) {
   const TEntry entries[] = {
       {"dos-hidden.frm", ZIP_OPSYS_DOS, platform::kAttrHidden | platform::kAttrArchive,
        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
-      {"dos-system-ro.frm", ZIP_OPSYS_DOS, platform::kAttrSystem | platform::kAttrReadOnly,
-       FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY},
+      {"dos-system-ro.frm", ZIP_OPSYS_DOS, platform::kAttrSystem | platform::kAttrReadOnly | platform::kAttrArchive,
+       FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
       {"unix-ro.MYD", ZIP_OPSYS_UNIX, (0100444u << 16) | platform::kAttrArchive,
        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
       {"unix-rw.MYD", ZIP_OPSYS_UNIX, (0100644u << 16) | platform::kAttrReadOnly | platform::kAttrArchive,
@@ -89,7 +96,7 @@ TEST(BackupArchive, UnpacksTheAttributesOfEntriesMadeOnDosAndOnUnix) {
     }
     ASSERT_EQ(zip_close(archive), 0);
   }
-  EXPECT_EQ(UnpackBackupArchive(archivePath, out).size(), std::size(entries));
+  EXPECT_EQ(UnpackBackupArchive(archivePath, out), std::vector<std::string>{});
   for (const auto& e : entries) {
     EXPECT_EQ(ReadText(out + "\\" + e.name), e.name);
     EXPECT_EQ(DosAttributes(out + "\\" + e.name), e.expected) << e.name;

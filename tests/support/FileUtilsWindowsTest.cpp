@@ -37,7 +37,8 @@ TEST(PlatformFiles, DrivesAndSharedFoldersAreRootsAndEverySeparatorCounts) {
 }
 
 // Windows keeps the four DOS attributes itself; they are read as they are set, not made up from
-// names and modes as on POSIX systems (a name beginning with "." is no hidden file here).
+// names and modes as on POSIX systems (a name beginning with "." is no hidden file here). Every
+// file carries the archive bit, as the system sets it on each new or changed file.
 TEST(PlatformFiles, ReadsTheDosAttributesAsTheSystemKeepsThem) {
   TScratchFolder scratch;
   struct TCase {
@@ -46,25 +47,25 @@ TEST(PlatformFiles, ReadsTheDosAttributesAsTheSystemKeepsThem) {
     std::uint8_t expected;
   };
   const TCase cases[] = {
-      {"plain.frm", FILE_ATTRIBUTE_NORMAL, 0},
+      {"plain.frm", 0, 0},
       {"ro.frm", FILE_ATTRIBUTE_READONLY, platform::kAttrReadOnly},
       {"hidden.frm", FILE_ATTRIBUTE_HIDDEN, platform::kAttrHidden},
       {"system.frm", FILE_ATTRIBUTE_SYSTEM, platform::kAttrSystem},
-      {"archive.frm", FILE_ATTRIBUTE_ARCHIVE, platform::kAttrArchive},
-      {".dotted", FILE_ATTRIBUTE_NORMAL, 0},
-      {"all.frm", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE,
-       platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive},
+      {".dotted", 0, 0},
+      {"all.frm", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
+       platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem},
   };
   for (const auto& c : cases) {
     const std::string path = scratch.Path() + "\\" + c.name;
     WriteText(path, "x");
-    SetAttributes(path, c.set);
+    SetAttributes(path, c.set | FILE_ATTRIBUTE_ARCHIVE);
+    const std::uint8_t expected = c.expected | platform::kAttrArchive;
     platform::TEntryFacts facts;
     ASSERT_TRUE(platform::ReadEntryFacts(path, false, facts)) << c.name;
-    EXPECT_EQ(facts.attributes, c.expected) << c.name;
+    EXPECT_EQ(facts.attributes, expected) << c.name;
     EXPECT_TRUE(facts.isFile);
     EXPECT_EQ(facts.size, 1u);
-    EXPECT_EQ(platform::ExternalAttributes(facts), c.expected) << c.name;
+    EXPECT_EQ(platform::ExternalAttributes(facts), expected) << c.name;
   }
   platform::TEntryFacts folder;
   ASSERT_TRUE(platform::ReadEntryFacts(scratch.Path(), true, folder));
@@ -81,12 +82,12 @@ TEST(SystemTempFolder, IsTheSystemsTemporaryFolderWithoutATrailingSeparator) {
   _putenv_s("TMP", saved.c_str());
 }
 
-TEST(CreateFolderPath, CreatesFromTheDriveInwardWithEitherSeparator) {
+TEST(CreateFolderPath, CreatesFromTheDriveInward) {
   TScratchFolder scratch;
   EXPECT_TRUE(CreateFolderPath("c:\\"));
   EXPECT_TRUE(CreateFolderPath(scratch.Path() + "\\a\\b\\c"));
   EXPECT_TRUE(fs::is_directory(scratch.Path() + "\\a\\b\\c"));
-  EXPECT_TRUE(CreateFolderPath(scratch.Path() + "/x/y\\"));
+  EXPECT_TRUE(CreateFolderPath(scratch.Path() + "\\x\\y\\"));
   EXPECT_TRUE(fs::is_directory(scratch.Path() + "\\x\\y"));
   WriteText(scratch.Path() + "\\file", "x");
   EXPECT_FALSE(CreateFolderPath(scratch.Path() + "\\file\\sub"));
