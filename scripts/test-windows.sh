@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows build's tests (scripts/build-windows.sh) under Wine against a throwaway server,
-# then a backup's round trip between the Windows and the Linux sorvane-tool.
+# then a backup's round trip between the Windows package's sorvane-tool (scripts/package-windows.sh,
+# unpacked into a fresh Wine prefix) and the Linux one.
 #   scripts/test-windows.sh [CTEST_ARG...]
 # SORVANE_TEST_RESULTS names a folder for Google Test's JUnit files (scripts/test.sh counts the
 # skipped tests in them). Wine runs in a prefix of its own, wine/ in the build folder.
@@ -53,14 +54,22 @@ fi
 linux_tool=$root/${SORVANE_BUILD_DIR:-build}/tools/sorvane-tool
 [ -x "$linux_tool" ] || { echo "test-windows: $linux_tool not found: run scripts/build.sh first" >&2; exit 2; }
 
+# The package, unpacked as a person would, runs the round trip in a fresh Wine prefix of its own.
+package=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-windows-package.XXXXXX")
+trap 'rm -rf "$package"' EXIT
+scripts/package-windows.sh "$package/sorvane-tool-windows-x64.zip" >/dev/null
+unzip -q "$package/sorvane-tool-windows-x64.zip" -d "$package/unpacked"
+
 run_inside() {
   "$wineserver" -p
   status=0
   ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -LE fault "$@" || status=$?
-  scripts/windows-round-trip-test.sh "$linux_tool" "$build_dir/tools/sorvane-tool.exe" || status=1
+  WINEPREFIX=$package/wine scripts/windows-round-trip-test.sh "$linux_tool" "$package/unpacked/sorvane-tool.exe" \
+    || status=1
   "$wineserver" -k 2>/dev/null || true
+  WINEPREFIX=$package/wine "$wineserver" -k 2>/dev/null || true
   return "$status"
 }
 export -f run_inside
-export build_dir wineserver linux_tool
+export build_dir wineserver linux_tool package
 scripts/sandbox-server.sh run -- bash -c 'run_inside "$@"' run-inside "$@"

@@ -25,6 +25,12 @@ before=$(checksums)
 # Two equal lists prove nothing when the first holds no rows' checksums.
 grep -qE $'\t[1-9][0-9]*$' <<<"$before" || { echo "round-trip: the sample database has no checksums: $before" >&2; exit 1; }
 
+# The program lists the server's databases, the sample's among them (in lines that end as
+# Windows' lines do).
+on_windows databases 2>&1 | tr -d '\r' >"$work/databases" || { cat "$work/databases" >&2; echo "round-trip: databases failed" >&2; exit 1; }
+grep -qx shop "$work/databases" || { echo "round-trip: databases did not list shop:" >&2; cat "$work/databases" >&2; exit 1; }
+echo "round-trip: the Windows tool lists the databases: $(tr '\n' ' ' <"$work/databases")"
+
 failures=0
 # trip NAME BACKUP_SIDE BACKUP_ARGS... -- RESTORE_SIDE RESTORE_ARGS...
 trip() {
