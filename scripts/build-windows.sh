@@ -4,23 +4,22 @@
 #
 # The libraries it needs are built first from Debian's source packages (Connector/C from the
 # mariadb package's libmariadb folder, libzip, zlib, libdeflate), SimpleIni from its Debian header
-# and GoogleTest from /usr/src/googletest, into a cache folder kept between runs (SORVANE_WINDOWS_DEPS, by default
-# ~/.cache/sorvane/windows-deps-N); a library found there is not built again.
+# and GoogleTest from /usr/src/googletest, into a cache folder kept between runs
+# (scripts/windows-paths.sh): a library found there is not built again, a source not downloaded again.
 # Installs nothing itself: scripts/install-deps.sh lists the compilers and Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build_dir=${SORVANE_WINDOWS_BUILD_DIR:-build-windows}
-# The cache's name carries the recipe's number: a change below that builds a library otherwise
-# raises it, so no library built the old way is reused.
-deps=${SORVANE_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/sorvane/windows-deps-1}
+. scripts/windows-paths.sh
+deps=$SORVANE_WINDOWS_DEPS sources=$SORVANE_WINDOWS_SOURCES
 jobs=${SORVANE_WINDOWS_JOBS:-2}
 prefix=$deps/prefix
 # The newest security version's files may be missing from the mirror; this one downloads.
 mariadb_version=${SORVANE_WINDOWS_MARIADB_VERSION:-1:10.11.18-0+deb12u1}
 host=x86_64-w64-mingw32
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
-export SORVANE_WINDOWS_PREFIX=$prefix SORVANE_WINDOWS_DEPS=$deps
+export SORVANE_WINDOWS_PREFIX=$prefix
 
 die() { echo "build-windows: $*" >&2; exit 2; }
 say() { echo "build-windows: $*"; }
@@ -61,11 +60,11 @@ ensure_source_lines() {
   has_source_lines || die "deb-src lines added, yet apt-cache showsrc zlib finds nothing"
 }
 
-# fetch PACKAGE [VERSION]: the source package's files in $deps/src/PACKAGE, downloaded once;
+# fetch PACKAGE [VERSION]: the source package's files in $sources/PACKAGE, downloaded once;
 # without VERSION the newest listed version whose files the mirror has (a new security version's
 # files are sometimes missing there). Sets fetched_version.
 fetch() {
-  local name=$1 dir=$deps/src/$1 version candidates
+  local name=$1 dir=$sources/$1 version candidates
   if [ -f "$dir/.fetched" ]; then fetched_version=$(cat "$dir/.fetched"); return 0; fi
   if [ -n "${2:-}" ]; then
     candidates=$2
@@ -76,21 +75,21 @@ fetch() {
   rm -rf "$dir" && mkdir -p "$dir"
   for version in $candidates; do
     say "downloading the source of $name $version"
-    if (cd "$dir" && retry 3 apt-get source --download-only -q "$name=$version") >"$deps/fetch-$name.log" 2>&1; then
+    if (cd "$dir" && retry 3 apt-get source --download-only -q "$name=$version") >"$sources/fetch-$name.log" 2>&1; then
       echo "$version" >"$dir/.fetched"
       fetched_version=$version
       return 0
     fi
     rm -f "$dir"/*
   done
-  tail -20 "$deps/fetch-$name.log" >&2
+  tail -20 "$sources/fetch-$name.log" >&2
   die "could not download the source of $name (tried: $(echo $candidates))"
 }
 
 # unpack PACKAGE WORKDIR [FOLDER]: the upstream tarball's contents (or only its FOLDER) in WORKDIR.
 unpack() {
   local name=$1 work=$2 folder=${3:-} tarball
-  tarball=$(ls "$deps/src/$name"/*.orig.tar.* | grep -v '\.asc$' | head -1)
+  tarball=$(ls "$sources/$name"/*.orig.tar.* | grep -v '\.asc$' | head -1)
   rm -rf "$work" && mkdir -p "$work"
   if [ -n "$folder" ]; then
     tar -xf "$tarball" -C "$work" --strip-components=1 --wildcards "*/$folder/*"
@@ -182,7 +181,10 @@ build_connector() {
   fetch mariadb "$mariadb_version"
   say "building Connector/C from mariadb $mariadb_version"
   unpack mariadb "$work" libmariadb
+  # The authentication plugins of MySQL 8 and MariaDB are linked in: a lone program finds no plugin folder.
   cmake_deps -S "$work/libmariadb" -B "$work/build" -DWITH_SSL=SCHANNEL -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF \
+    -DCLIENT_PLUGIN_CACHING_SHA2_PASSWORD=STATIC -DCLIENT_PLUGIN_SHA256_PASSWORD=STATIC \
+    -DCLIENT_PLUGIN_CLIENT_ED25519=STATIC -DCLIENT_PLUGIN_DIALOG=STATIC -DCLIENT_PLUGIN_MYSQL_CLEAR_PASSWORD=STATIC \
     -DWITH_EXTERNAL_ZLIB=ON -DINSTALL_LIBDIR=lib -DINSTALL_INCLUDEDIR=include/mariadb \
     -DINSTALL_PLUGINDIR=lib/plugin >"$deps/build-libmariadb.log" 2>&1
   cmake --build "$work/build" -j "$jobs" --target install >>"$deps/build-libmariadb.log" 2>&1
@@ -219,7 +221,7 @@ build_googletest() {
   mark_built googletest "$version"
 }
 
-mkdir -p "$deps/src" "$deps/work" "$prefix"
+mkdir -p "$sources" "$deps/work" "$prefix"
 ensure_source_lines
 trap 'status=$?; [ "$status" -eq 0 ] || echo "build-windows: failed (status $status); the dependencies logs are in $deps" >&2' EXIT
 for step in zlib libdeflate libzip connector simpleini googletest; do

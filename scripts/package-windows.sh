@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build_dir=${SORVANE_WINDOWS_BUILD_DIR:-build-windows}
-prefix=${SORVANE_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/sorvane/windows-deps-1}/prefix
+. scripts/windows-paths.sh
+prefix=$SORVANE_WINDOWS_DEPS/prefix
 program=$build_dir/tools/sorvane-tool.exe
 manual=${SORVANE_BUILD_DIR:-build}/app/sorvane.chm
 zip=$(realpath -m "${1:-$build_dir/sorvane-tool-windows-x64.zip}")

@@ -3,7 +3,8 @@
 # prefix named by WINEPREFIX (default: the folder wine/ of the Windows build cache).
 set -euo pipefail
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEPREFIX=${WINEPREFIX:-${SORVANE_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/sorvane/windows-deps-1}/wine}
+. "$(dirname "$0")/windows-paths.sh"
+export WINEPREFIX=${WINEPREFIX:-$SORVANE_WINDOWS_DEPS/wine}
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || { echo "wine-run: $wine not found: run scripts/install-deps.sh" >&2; exit 2; }
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
