@@ -26,6 +26,7 @@ not_yet=(
   'FileSizeOf.*'                    # Wine here refuses to make a 5 GB sparse file
   'LocalFileGuard.*'                # its scripted server is a Python program for Linux
   'StatementTest.LocalFileNamedByTheStatementIsLoaded'  # writes a "\" path into an SQL text
+  'StatementTest.LocalFileWatcherSeesEveryPieceAndMayBreakTheSendingOff'  # the same
   'TableFileBackup.*'               # expects folders joined with "/" in the statements and messages
   'FileDigest.IsTheSha256OfTheBytesAndRefusesALink'  # Wine cannot make symbolic links
   'BackupManifest.AFileNotAsTheBackupWroteItIsNamedWithWhatIsWrong'  # the same
@@ -35,6 +36,7 @@ not_yet=(
   'CarriedRows.*'                   # checks POSIX permission bits
   'BackupKinds.*'                   # to be looked into: non-ASCII names through the ANSI file calls
   'Ways/ExportLayout.*'             # expects "/"-joined folders; the server way needs a shared folder
+  'Ways/Progress.*/server'          # the server's way needs a folder the Linux server shares
   'CipherCommand.*'                 # the tool's tests speak sh; cmd.exe runs them here
   'SqlTextCommands.*'               # the same
   'EngineCommands.*'                # the same (scripts/windows-round-trip-test.sh covers the tool)

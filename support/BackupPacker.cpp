@@ -1,6 +1,7 @@
 // Packing a working folder's plain files into a new zip archive that replaces any file of its name.
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -110,8 +111,9 @@ void WriteArchive(const std::string& path, const std::string& archivePath, const
 
 // The start of the private name under which a new archive is written beside the old one.
 std::string FreshArchivePrefix(const std::string& archivePath) {
-  const auto cut = archivePath.find_last_of(kPathSeparator);
-  const auto nameStart = cut == std::string::npos ? 0 : cut + 1;
+  // Windows takes "/" beside "\" (and a drive's ":"), so the name starts after whichever came last.
+  const auto separator = std::find_if(archivePath.rbegin(), archivePath.rend(), platform::IsFolderSeparator);
+  const std::size_t nameStart = archivePath.rend() - separator;
   return archivePath.substr(0, nameStart) + "." + archivePath.substr(nameStart) + "-";
 }
 
