@@ -231,6 +231,7 @@ rm -rf "$deps/work"
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
+# Without debugging information, which slows the cross-build most and the package strips anyway.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSORVANE_WERROR="$werror" \
-  -DSORVANE_BUILD_APP=OFF -DSORVANE_BUILD_BENCH=OFF "$@"
+  -DCMAKE_BUILD_TYPE=Release -DSORVANE_BUILD_APP=OFF -DSORVANE_BUILD_BENCH=OFF "$@"
 cmake --build "$build_dir" -j "$jobs"
