@@ -231,7 +231,9 @@ rm -rf "$deps/work"
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
-# Without debugging information, which slows the cross-build most and the package strips anyway.
+# Without debugging information, which slows the cross-build most and the package strips anyway;
+# at -O2 as the Linux build (GCC 12 warns falsely of overlapping copies inside std::string at -O3).
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSORVANE_WERROR="$werror" \
-  -DCMAKE_BUILD_TYPE=Release -DSORVANE_BUILD_APP=OFF -DSORVANE_BUILD_BENCH=OFF "$@"
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DSORVANE_BUILD_APP=OFF -DSORVANE_BUILD_BENCH=OFF "$@"
 cmake --build "$build_dir" -j "$jobs"
