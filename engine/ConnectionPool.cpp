@@ -66,8 +66,9 @@ void TConnectionCrew::Start(const std::vector<std::string>& setup, TTaskQueue& q
       TConnectionMarkScope mark(number);
       queue.Guarded([&] {
         TDbConnection connection;
-        CopyConnectSettings(like_, connection);
+        CopyConnectSettings(*like_.Database(), connection);
         TDbTransact transact;
+        transact.SetClientFactory(like_.ClientFactory());
         transact.SetDatabase(&connection);
         transact.Connect();
         for (const auto& statement : setup) transact.ExecExact(statement);

@@ -52,12 +52,12 @@ class TTaskQueue {
   std::exception_ptr failure_;
 };
 
-// Connections made with the main session's settings (host, port, login, password, TLS,
-// compression), numbered from 2 on; each connects and works on a thread of its own, which marks
-// its statements in the monitor with that number.
+// Connections made like the main session's (its host, port, login, password, TLS, compression,
+// and client connections from the same factory), numbered from 2 on; each connects and works on a
+// thread of its own, which marks its statements in the monitor with that number.
 class TConnectionCrew {
  public:
-  TConnectionCrew(const TDbConnection& like, unsigned count) : like_(like), count_(count) {}
+  TConnectionCrew(const TDbTransact& like, unsigned count) : like_(like), count_(count) {}
   // Waits for the threads still at work.
   ~TConnectionCrew();
   TConnectionCrew(const TConnectionCrew&) = delete;
@@ -70,7 +70,7 @@ class TConnectionCrew {
   void Join();
 
  private:
-  const TDbConnection& like_;
+  const TDbTransact& like_;
   const unsigned count_;
   std::vector<std::thread> threads_;
 };

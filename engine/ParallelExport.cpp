@@ -84,7 +84,7 @@ void WriteRowsOnConnections(TDbTransact& main, unsigned connections, const std::
 
   TTaskQueue queue(order.size(), [&progress] { progress.ThrowIfStopped(); });
   TCountdown beforeUnlock(crewSize + underLocks);
-  TConnectionCrew crew(*main.Database(), crewSize);
+  TConnectionCrew crew(main, crewSize);
   crew.Start(crewSetup, queue, [&](TDbTransact& transact) {
     beforeUnlock.CountDown();
     queue.Work([&](std::size_t task) {

@@ -32,7 +32,7 @@ void LoadTablesOnConnections(TDbTransact& main, const TLoadCrew& crew, const std
     work([&transact](const std::string& statement) { return transact.ExecExact(statement); }, *bySize[task].second);
   };
   const unsigned further = static_cast<unsigned>(std::min<std::size_t>(crew.connections, tables.size())) - 1;
-  TConnectionCrew others(*main.Database(), further);
+  TConnectionCrew others(main, further);
   if (further > 0)
     others.Start(crew.setup, queue, [&](TDbTransact& transact) {
       transact.LocalFileWatcher = crew.watcher;
