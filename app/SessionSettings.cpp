@@ -16,6 +16,7 @@ TSettings LoadSessionSettings(TBkDataMod& BkDataMod, const std::string& settings
   BkDataMod.SetTlsMode(settings.tlsMode);
   BkDataMod.SetTlsCaFile(settings.tlsCaFile);
   BkDataMod.SetDataFiles(settings.dataFiles);
+  BkDataMod.SetConnections(settings.connections);
   return settings;
 }
 

@@ -28,6 +28,7 @@ TSettings ReadSettings(const std::string& path, const std::string& defaultSavePa
   settings.tlsMode = file.ReadString(kGeneral, "TlsMode", "");
   settings.tlsCaFile = file.ReadString(kGeneral, "TlsCaFile", "");
   settings.dataFiles = file.ReadString(kGeneral, "DataFiles", "");
+  settings.connections = file.ReadString(kGeneral, "Connections", "");
   settings.install.db1 = file.ReadString(kInstall, "db1", "");
   settings.install.db2 = file.ReadString(kInstall, "db2", "");
   settings.install.dbFile1 = file.ReadString(kInstall, "dbfile1", "");

@@ -24,6 +24,8 @@ struct TSettings {
   std::string tlsCaFile;  // TlsCaFile: the CA file that verify checks the server's certificate against
   std::string dataFiles;  // DataFiles: who writes and reads a backup's data files, program or server;
                           // empty: the program
+  std::string connections;  // Connections: how many connections a backup or restore carries rows on,
+                            // 1 to 8; empty: the default
   TInstallSettings install;
 };
 

@@ -18,23 +18,38 @@ from bench_server import (CLIENT, DB, SERVER, TABLES, TOOL_LOGIN, bench_session,
 GOAL_RESTORE_VS_REPLAY = 3.0  # the program's restore at least this many times as fast as replaying the dump
 GOAL_BOTH_VS_DUMP = 2.0       # backup and restore together against dump and replay
 GOAL_BOTH_VS_TAB = 1.0        # and no slower than the tab mode pair, with one import thread or many
+GOAL_BOTH_VS_MYDUMPER = 1.5   # and 1.5 times as fast as mydumper and myloader with as many threads
 GOAL_PROGRAM_VS_SERVER = 1.10  # the program carrying the rows at most 10% slower than the server's own way
 
 # sorvane-tool's ways, each with its own backup folder: the program carrying the rows (the
 # default), the server writing and reading the data files itself, and the program with the
 # connection compressed.
+CONNECTIONS = int(os.environ.get('SORVANE_BENCH_CONNECTIONS', '2'))  # sorvane-tool's default
 SORVANE_WAYS = {'sorvane': [], 'sorvane-server': ['--data-files', 'server'],
-                'sorvane-compressed': ['--compression', 'on']}
+                'sorvane-compressed': ['--compression', 'on'], 'sorvane-one': ['--connections', '1']}
+SORVANE_WAYS = {name: options + ['--connections', str(CONNECTIONS)] * (name != 'sorvane-one')
+                for name, options in SORVANE_WAYS.items()}
 CORES = len(os.sched_getaffinity(0))
 # Every way of backing up, and every way of restoring with the backup it reads.
-BACKUPS = ('sorvane', 'dump', 'tab', 'sorvane-server', 'sorvane-compressed')
-RESTORES = {'sorvane': 'sorvane', 'dump': 'dump', 'tab': 'tab', 'tab-threads': 'tab',
-            'sorvane-server': 'sorvane-server', 'sorvane-compressed': 'sorvane-compressed'}
+BACKUPS = ('sorvane', 'dump', 'tab', 'mydumper', 'sorvane-server', 'sorvane-compressed', 'sorvane-one')
+RESTORES = {'sorvane': 'sorvane', 'dump': 'dump', 'tab': 'tab', 'tab-threads': 'tab', 'mydumper': 'mydumper',
+            'sorvane-server': 'sorvane-server', 'sorvane-compressed': 'sorvane-compressed',
+            'sorvane-one': 'sorvane-one'}
+# SORVANE_BENCH_ONLY="sorvane,mydumper,dump" measures those alone (sorvane and dump always), for a
+# shorter run; the goals that need a way left out are not judged.
+if os.environ.get('SORVANE_BENCH_ONLY'):
+    ONLY = set(os.environ['SORVANE_BENCH_ONLY'].split(',')) | {'sorvane', 'dump'}
+    BACKUPS = tuple(name for name in BACKUPS if name in ONLY)
+    RESTORES = {name: backup for name, backup in RESTORES.items() if backup in ONLY}
 LABELS = {'sorvane': 'sorvane-tool', 'dump': 'mariadb-dump > file, mariadb < file',
           'tab': 'mariadb-dump --tab, mariadb and mariadb-import',
           'tab-threads': f'the same with mariadb-import --use-threads={CORES}',
+          'mydumper': f'mydumper -t {CONNECTIONS} -G -R -E, myloader -t {CONNECTIONS} -o',
           'sorvane-server': 'sorvane-tool --data-files server',
-          'sorvane-compressed': 'sorvane-tool --compression on'}
+          'sorvane-compressed': 'sorvane-tool --compression on',
+          'sorvane-one': 'sorvane-tool --connections 1'}
+LABELS['sorvane'] = f'sorvane-tool --connections {CONNECTIONS}'
+MYDUMPER_SERVER = ['-h', '127.0.0.1', '-P', '3306', '-u', 'root']
 
 
 def run(command, stdin=None, stdout=None):
@@ -91,6 +106,10 @@ class Methods:
                                 SORVANE_WAYS[name] + TOOL_LOGIN)]
         if name == 'dump':
             return [lambda: run(['mariadb-dump'] + SERVER + [DB], stdout=self.dump)]
+        if name == 'mydumper':
+            shutil.rmtree(self.folder('mydumper'), ignore_errors=True)
+            return [lambda: run(['mydumper'] + MYDUMPER_SERVER + ['-B', DB, '-o', self.folder('mydumper'),
+                                                                  '-t', str(CONNECTIONS), '-G', '-R', '-E'])]
         fresh_folder(self.tab, 0o777)
         return [lambda: run(['mariadb-dump'] + SERVER + ['--tab=' + self.tab, DB])]
 
@@ -106,6 +125,10 @@ class Methods:
                     lambda: run([self.tool, 'restore', DB, '--folder', self.folder()] + TOOL_LOGIN)]
         if name == 'dump':
             return [recreate_database, lambda: run(CLIENT + [DB], stdin=self.dump)]
+        if name == 'mydumper':
+            # Over the database as it stands: myloader drops each table it loads (-o).
+            return [lambda: run(['myloader'] + MYDUMPER_SERVER + ['-B', DB, '-d', self.folder('mydumper'), '-o',
+                                                                  '-t', str(CONNECTIONS)])]
         # The definitions name foreign keys to tables that come later in the list.
         with open(self.tab_definitions, 'wb') as out:
             out.write(b'SET FOREIGN_KEY_CHECKS=0;\n')
@@ -141,8 +164,9 @@ def main():
                 if name != 'sorvane-fresh')
                 + f", sorvane restore without a database to copy {times['sorvane-fresh', 'restore'][-1]:.1f} s",
                 flush=True)
-        print(f'backups: sorvane-tool folder {megabytes_in(methods.folder()):.0f} MB, '
-              f'dump {megabytes_in(methods.dump):.0f} MB, tab folder {megabytes_in(methods.tab):.0f} MB')
+        print('backups: ' + ', '.join(f'{name} {megabytes_in(path):.0f} MB' for name, path in (
+            ('sorvane-tool folder', methods.folder()), ('dump', methods.dump), ('tab folder', methods.tab),
+            ('mydumper folder', methods.folder('mydumper'))) if os.path.exists(path)))
         report(times, rounds)
 
 
@@ -156,10 +180,6 @@ def report(times, rounds):
     median = {key: statistics.median(values) for key, values in times.items()}
     backup = {name: median[RESTORES[name], 'backup'] for name in RESTORES}
     both = {name: backup[name] + median[name, 'restore'] for name in RESTORES}
-    restore_speed = median['dump', 'restore'] / median['sorvane', 'restore']
-    both_vs_dump = both['dump'] / both['sorvane']
-    both_vs_tab = both['tab'] / both['sorvane']
-    both_vs_tab_threads = both['tab-threads'] / both['sorvane']
     print(f'median of {rounds} rounds, every restore checked against the original with CHECKSUM TABLE')
     for name in RESTORES:
         print(f"  {LABELS[name]}: backup {backup[name]:.1f} s, restore {median[name, 'restore']:.1f} s, "
@@ -167,17 +187,31 @@ def report(times, rounds):
     fresh = median['sorvane-fresh', 'restore']
     print(f'  the copy of the database a restore replaces: {median["sorvane", "restore"] - fresh:.1f} s, '
           f'{(median["sorvane", "restore"] - fresh) / fresh:.0%} of the restore without it ({fresh:.1f} s)')
-    ways = {kind: median['sorvane', kind] / median['sorvane-server', kind] for kind in ('backup', 'restore')}
-    print(f"the program carrying the rows against the server's own way: backup {ways['backup']:.2f}, "
-          f"restore {ways['restore']:.2f} times its time (goal at most {GOAL_PROGRAM_VS_SERVER})")
-    print(f'restore against replaying the dump: {restore_speed:.2f} times as fast '
-          f'(goal at least {GOAL_RESTORE_VS_REPLAY})')
-    print(f'backup and restore against dump and replay: {both_vs_dump:.2f} times as fast '
-          f'(goal at least {GOAL_BOTH_VS_DUMP})')
-    print(f'backup and restore against the tab mode pair: {both_vs_tab:.2f} times as fast with one import '
-          f'thread, {both_vs_tab_threads:.2f} with {CORES} (goal at least {GOAL_BOTH_VS_TAB} for both)')
-    met = (restore_speed >= GOAL_RESTORE_VS_REPLAY and both_vs_dump >= GOAL_BOTH_VS_DUMP
-           and min(both_vs_tab, both_vs_tab_threads) >= GOAL_BOTH_VS_TAB and max(ways.values()) <= GOAL_PROGRAM_VS_SERVER)
+    met = True
+
+    def judge(text, ratio, goal, at_most=False):
+        nonlocal met
+        met = met and (ratio <= goal if at_most else ratio >= goal)
+        print(f"{text}: {ratio:.2f} (goal {'at most' if at_most else 'at least'} {goal})")
+
+    judge('restore against replaying the dump, times as fast', median['dump', 'restore'] / median['sorvane', 'restore'],
+          GOAL_RESTORE_VS_REPLAY)
+    judge('backup and restore against dump and replay, times as fast', both['dump'] / both['sorvane'],
+          GOAL_BOTH_VS_DUMP)
+    for name, goal in (('mydumper', GOAL_BOTH_VS_MYDUMPER), ('tab', GOAL_BOTH_VS_TAB), ('tab-threads', GOAL_BOTH_VS_TAB)):
+        if name in both:
+            judge(f'backup and restore against {LABELS[name]}, times as fast', both[name] / both['sorvane'], goal)
+    if 'mydumper' in both:
+        for kind in ('backup', 'restore'):
+            print(f"  {kind} alone against mydumper's: {median['mydumper', kind] / median['sorvane', kind]:.2f} times as fast")
+    if 'sorvane-one' in both:
+        for kind in ('backup', 'restore'):
+            print(f"  {kind} on {CONNECTIONS} connections against one: "
+                  f"{median['sorvane-one', kind] / median['sorvane', kind]:.2f} times as fast")
+    if 'sorvane-server' in both:
+        for kind in ('backup', 'restore'):
+            judge(f"the program carrying the rows against the server's own way, {kind}, times its time",
+                  median['sorvane', kind] / median['sorvane-server', kind], GOAL_PROGRAM_VS_SERVER, at_most=True)
     sys.exit(0 if met else 1)
 
 

@@ -106,10 +106,12 @@ def replay(statements):
 
 
 def program_restore(tool, folder):
-    """Seconds of sorvane-tool's own restore, and the statements it sent."""
+    """Seconds of sorvane-tool's own restore on one connection, and the statements it sent, which
+    the client replays one after the other."""
     settle()
     start = time.perf_counter()
-    monitor = subprocess.run([tool, 'restore', DB, '--folder', folder, '--monitor'] + TOOL_LOGIN, check=True,
+    monitor = subprocess.run([tool, 'restore', DB, '--folder', folder, '--monitor', '--connections', '1'] + TOOL_LOGIN,
+                             check=True,
                              stdout=subprocess.PIPE).stdout.decode()
     statements = monitored_statements(monitor)
     # The restore's own statements start with the BEGIN before its DROP DATABASE; before them the

@@ -13,6 +13,7 @@
 #include "engine/BackupFolder.h"
 #include "engine/BackupManifest.h"
 #include "engine/BatchConventions.h"
+#include "engine/ConnectionPool.h"
 #include "engine/ExportLayout.h"
 #include "engine/LocalDate.h"
 #include "engine/ProgressCounter.h"
@@ -232,6 +233,13 @@ std::optional<TDataFilesBy> TBkDataMod::DataFilesWay() {
   return std::nullopt;
 }
 
+std::optional<unsigned> TBkDataMod::ConnectionsCount() {
+  if (auto count = ConnectionsNamed(connections_)) return count;
+  ui_.ShowMessage("The setting Connections=" + connections_ + " is none of 1 to " + std::to_string(kMostConnections) +
+                  ", so nothing was done.");
+  return std::nullopt;
+}
+
 bool TBkDataMod::ServerHandlesFiles() {
   if (DataFilesByNamed(dataFiles_) == TDataFilesBy::Server) return true;
   try {
@@ -367,7 +375,8 @@ std::optional<std::vector<std::string>> TBkDataMod::TableFilesToRestore(const st
 
 bool TBkDataMod::ExportDB(const std::string& db, const std::string& folder, bool dated) {
   const auto way = DataFilesWay();
-  if (!way) return false;
+  const auto connections = way ? ConnectionsCount() : std::nullopt;
+  if (!connections) return false;
   // Names are quoted in every statement; only a name too long for a file name is refused.
   std::string target = WithTrailingSeparator(folder);
   if (dated) {
@@ -388,6 +397,7 @@ bool TBkDataMod::ExportDB(const std::string& db, const std::string& folder, bool
   if (!PrepareTargetFolder(db, folder, target, dated, *way == TDataFilesBy::Server)) return false;
   DbQuery1.SetSql("");
   exportLayout_.SetDataFilesBy(*way);
+  exportLayout_.SetConnections(*connections);
   try {
     return exportLayout_.BackupDB(db, WithTrailingSeparator(target)) && WriteManifest(target);
   } catch (const TOperationStopped&) {
@@ -457,9 +467,11 @@ bool TBkDataMod::RestoreDB(const std::string& db, const std::string& folder,
 bool TBkDataMod::ImportDB(const std::string& db, const std::string& source,
                           const std::vector<std::string>& fileNames) {
   const auto way = DataFilesWay();
-  if (!way) return false;
+  const auto connections = way ? ConnectionsCount() : std::nullopt;
+  if (!connections) return false;
   DbQuery1.SetSql("");
   exportLayout_.SetDataFilesBy(*way);
+  exportLayout_.SetConnections(*connections);
   return exportLayout_.RestoreDB(db, source, fileNames, keepPreviousDatabase_);
 }
 

@@ -44,6 +44,9 @@ class TBkDataMod {
   void SetCompression(std::optional<bool> compression);
   // Who writes and reads a backup's data files, by name: program (also the empty text) or server.
   void SetDataFiles(const std::string& dataFiles);
+  // How many connections a backup or restore on a server from 5.5 on carries rows on, as a number
+  // from 1 to 8 in text; the empty text is the default.
+  void SetConnections(const std::string& connections) { connections_ = connections; }
   void SetDbName(const std::string& dbName);
   const std::string& DbName() const { return dbName_; }
   void SetSavePath(const std::string& savePath);
@@ -135,6 +138,8 @@ class TBkDataMod {
                            bool shareWithServer);
   // The way of the data files that the setting names, or nothing after a message.
   std::optional<TDataFilesBy> DataFilesWay();
+  // The number of connections that the setting names, or nothing after a message.
+  std::optional<unsigned> ConnectionsCount();
   // True when the server writes and reads a backup's files itself, in folders it shares with the
   // program: servers before 5.5 always, later ones with DataFiles=server. Connects if need be;
   // false when no server answers (the operation that follows says so).
@@ -158,6 +163,7 @@ class TBkDataMod {
   std::string savePath_;
   std::string connectFailure_;
   std::string dataFiles_;
+  std::string connections_;
   IMonitorPane* monitorMemo_ = nullptr;
   TExportLayout exportLayout_{DbTransact1, ui_, [this](const std::string& folder) { return ShareWithServer(folder); }};
   bool keepPreviousDatabase_ = true;

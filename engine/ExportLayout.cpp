@@ -13,6 +13,8 @@
 #include "engine/BackupFolder.h"
 #include "engine/BatchConventions.h"
 #include "engine/DataFileWriter.h"
+#include "engine/ParallelExport.h"
+#include "engine/ParallelLoad.h"
 #include "engine/SqlNames.h"
 #include "sql/DatabaseError.h"
 #include "support/FileHandle.h"
@@ -107,6 +109,13 @@ void Create(const TRunExact& run, const TDefinition& definition) {
   }
 }
 
+// A base table made and its rows loaded.
+void MakeTable(const TRunExact& run, const TTableContents& table, const TBackupPlace& place,
+               TProgressCounter* progress) {
+  Create(run, table.definition);
+  LoadTableRows(run, table, place, progress);
+}
+
 }  // namespace
 
 std::vector<std::string> ChecksOffDuringLoad(unsigned long serverVersion) {
@@ -117,8 +126,8 @@ std::vector<std::string> ChecksOffDuringLoad(unsigned long serverVersion) {
 std::string CheckStatement(const std::string& check, bool on) { return "SET " + check + (on ? "=1" : "=0"); }
 
 void LoadDatabase(const TRunExact& run, const std::string& db, const TDatabaseContents& contents,
-                  const TBackupPlace& place, const std::vector<std::string>& checksOff,
-                  TProgressCounter* progress) {
+                  const TBackupPlace& place, const std::vector<std::string>& checksOff, TProgressCounter* progress,
+                  const TRowsLoader& loadRows) {
   const std::string characterSet = contents.characterSet.empty()
                                        ? std::string()
                                        : " CHARACTER SET " + contents.characterSet + " COLLATE " + contents.collation;
@@ -133,11 +142,16 @@ void LoadDatabase(const TRunExact& run, const std::string& db, const TDatabaseCo
     Create(run, table.definition);
     if (!table.sequenceState.empty()) run(table.sequenceState);
   }
+  std::vector<const TTableContents*> tables;
   for (const auto& table : contents.tables) {
     if (table.kind != TTableKind::Table) continue;
-    Create(run, table.definition);
-    LoadTableRows(run, table, place, progress);
+    if (loadRows) {
+      tables.push_back(&table);
+      continue;
+    }
+    MakeTable(run, table, place, progress);
   }
+  if (loadRows) loadRows(tables, place);
   // Views may call functions, and triggers and events may call any routine.
   for (const auto& routine : contents.routines) Create(run, routine);
   for (const auto* view : ViewsInDependencyOrder(contents.tables)) Create(run, view->definition);
@@ -237,8 +251,15 @@ TDatabaseContents TExportLayout::Export(const std::string& db, const TListedTabl
     if (!locks.empty()) run("LOCK TABLES " + locks);
     contents = ReadDatabaseContents(run, listed);
     std::move(views.begin(), views.end(), std::back_inserter(contents.tables));
-    WriteTableRows(transact_, contents.tables, place, &progress);
-    if (!locks.empty()) run("UNLOCK TABLES");
+    if (connections_ > 1) {
+      // The further connections start from the session's settings as they stand now.
+      WriteRowsOnConnections(transact_, connections_, {SessionSettings()}, contents.tables, place, progress, db, [&] {
+        if (!locks.empty()) run("UNLOCK TABLES");
+      });
+    } else {
+      WriteTableRows(transact_, contents.tables, place, &progress);
+      if (!locks.empty()) run("UNLOCK TABLES");
+    }
     run("COMMIT");
   } catch (...) {
     SendQuietly({"UNLOCK TABLES", "COMMIT"});
@@ -361,7 +382,8 @@ bool TExportLayout::DatabaseExists(const std::string& db) {
 }
 
 std::string TExportLayout::PutBack(const std::string& db, bool existed, const std::optional<TDatabaseContents>& copy,
-                                   const std::string& copyFolder, const std::vector<std::string>& checksOff) {
+                                   const std::string& copyFolder, const std::vector<std::string>& checksOff,
+                                   const TRowsLoader& loadRows) {
   std::vector<std::string> end;
   for (const auto& check : checksOff) end.push_back(CheckStatement(check, true));
   end.push_back("COMMIT");
@@ -372,7 +394,7 @@ std::string TExportLayout::PutBack(const std::string& db, bool existed, const st
   }
   if (!copy) return " No copy of the database " + db + " was kept, so it holds what the restore made of it.";
   try {
-    LoadDatabase(Runner(), db, *copy, PlaceOf(copyFolder), checksOff);
+    LoadDatabase(Runner(), db, *copy, PlaceOf(copyFolder), checksOff, nullptr, loadRows);
   } catch (const std::exception& failure) {
     SendQuietly(end);
     return " Putting the database " + db + " back failed too (" + FailureText(failure) +
@@ -380,6 +402,18 @@ std::string TExportLayout::PutBack(const std::string& db, bool existed, const st
   }
   DeleteFolder(RemoveTrailingSeparator(copyFolder));
   return " The database " + db + " was put back as it was before the restore.";
+}
+
+TRowsLoader TExportLayout::RowsLoader(const std::string& db, const std::string& session,
+                                      const std::vector<std::string>& checksOff, TProgressCounter* progress) {
+  if (connections_ <= 1) return {};
+  TLoadCrew crew{connections_, {session, kBackupCharacterSet, "USE " + QuoteName(db)}, {}};
+  for (const auto& check : checksOff) crew.setup.push_back(CheckStatement(check, false));
+  if (progress) crew.watcher = CountingSentRows(*progress);
+  return [this, crew, progress](const std::vector<const TTableContents*>& tables, const TBackupPlace& place) {
+    LoadTablesOnConnections(transact_, crew, tables, place, progress,
+                            [&](const TRunExact& run, const TTableContents& table) { MakeTable(run, table, place, progress); });
+  };
 }
 
 bool TExportLayout::RestoreDB(const std::string& db, const std::string& source,
@@ -432,17 +466,20 @@ bool TExportLayout::RestoreDB(const std::string& db, const std::string& source,
         return false;
       }
     }
+    // Putting the database back counts nothing and cannot be stopped.
+    const TRowsLoader putBackRows = RowsLoader(db, session, checksOff, nullptr);
     try {
       {
         const TWatchingLocalFiles counting(transact_, CountingSentRows(progress));
-        LoadDatabase(Runner(), db, *contents, PlaceOf(source), checksOff, &progress);
+        LoadDatabase(Runner(), db, *contents, PlaceOf(source), checksOff, &progress,
+                     RowsLoader(db, session, checksOff, &progress));
       }
       restored = true;
       if (copy) DeleteFolder(RemoveTrailingSeparator(copyFolder));
     } catch (const TOperationStopped&) {
-      ui_.ShowMessage(StoppedRestore(db) + "." + PutBack(db, existed, copy, copyFolder, checksOff));
+      ui_.ShowMessage(StoppedRestore(db) + "." + PutBack(db, existed, copy, copyFolder, checksOff, putBackRows));
     } catch (const std::exception& failure) {
-      const std::string outcome = PutBack(db, existed, copy, copyFolder, checksOff);
+      const std::string outcome = PutBack(db, existed, copy, copyFolder, checksOff, putBackRows);
       ui_.ShowMessage(FailureText(failure, kRestoreSuffix) + "." + outcome);
     }
   } catch (const std::exception& failure) {

@@ -30,13 +30,17 @@ std::vector<std::string> ChecksOffDuringLoad(unsigned long serverVersion);
 // "SET FOREIGN_KEY_CHECKS=1" and the like.
 std::string CheckStatement(const std::string& check, bool on);
 
+// Makes the tables given and loads their rows.
+using TRowsLoader = std::function<void(const std::vector<const TTableContents*>& tables, const TBackupPlace& place)>;
+
 // Makes the database anew from what a backup holds: tables with their rows, sequences, routines,
-// views in dependency order, triggers, events. Every statement goes through run. Counts the tables
-// and rows in progress, where given, which raises TOperationStopped between tables once a stop
-// was asked for.
+// views in dependency order, triggers, events. Every statement goes through run. Each table's rows
+// are loaded right after it is made; with loadRows, that makes and loads the tables instead, once
+// the sequences are made. Counts the tables and rows in progress, where given, which raises
+// TOperationStopped between tables once a stop was asked for.
 void LoadDatabase(const TRunExact& run, const std::string& db, const TDatabaseContents& contents,
                   const TBackupPlace& place, const std::vector<std::string>& checksOff,
-                  TProgressCounter* progress = nullptr);
+                  TProgressCounter* progress = nullptr, const TRowsLoader& loadRows = {});
 
 // The folder next to the backup that a restore keeps the previous database in, until it is done.
 std::string PreviousDatabaseFolder(const std::string& source, const std::string& db);
@@ -49,6 +53,8 @@ class TExportLayout {
 
   // Who writes and reads the data files of the backups and restores that follow.
   void SetDataFilesBy(TDataFilesBy dataFilesBy) { dataFilesBy_ = dataFilesBy; }
+  // How many connections carry the rows (1: the main session's alone).
+  void SetConnections(unsigned connections) { connections_ = connections; }
 
   // Backs up the database into target (native form, ending in a separator), which exists and,
   // where the server writes the data files, is open to it. Shows its own failures; false after one, or for a database without tables.
@@ -83,13 +89,20 @@ class TExportLayout {
   bool DatabaseExists(const std::string& db);
   // A failed load ended: the previous database back from its copy, or gone when there was none.
   std::string PutBack(const std::string& db, bool existed, const std::optional<TDatabaseContents>& copy,
-                      const std::string& copyFolder, const std::vector<std::string>& checksOff);
+                      const std::string& copyFolder, const std::vector<std::string>& checksOff,
+                      const TRowsLoader& loadRows);
+  // Makes a restore's tables and loads their rows on the connections set, each further one given
+  // the session's settings first; nothing with one connection.
+  // Counts in progress, where given.
+  TRowsLoader RowsLoader(const std::string& db, const std::string& session, const std::vector<std::string>& checksOff,
+                         TProgressCounter* progress);
 
   TBackupPlace PlaceOf(const std::string& folder) const { return {folder, dataFilesBy_}; }
 
   TDbTransact& transact_;
   IEngineUi& ui_;
   TDataFilesBy dataFilesBy_ = kDefaultDataFilesBy;
+  unsigned connections_ = 1;
   std::function<bool(const std::string&)> shareWithServer_;
 };
 

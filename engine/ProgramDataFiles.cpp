@@ -12,7 +12,6 @@ namespace {
 
 // The results' character set as the session had it, kept in a variable of the session.
 constexpr char kKeepResultsCharset[] = "SET @sorvane_results_charset = @@character_set_results";
-constexpr char kResultsAsStored[] = "SET character_set_results = binary";
 constexpr char kResultsAsBefore[] = "SET character_set_results = @sorvane_results_charset";
 
 }  // namespace

@@ -24,6 +24,9 @@ inline constexpr char kDataFilesByNames[] = "program or server";
 // The way of that name, without regard to case; the empty text is the default way.
 std::optional<TDataFilesBy> DataFilesByNamed(std::string_view name);
 
+// Turns the server's conversion of result texts off for the rest of the session.
+inline constexpr char kResultsAsStored[] = "SET character_set_results = binary";
+
 // Runs work with the server's conversion of result texts to the connection's character set
 // turned off, so that rows read arrive as the stored bytes, as the server's own data files hold
 // them. The connection's setting is put back afterwards, also after a failure of work, which is

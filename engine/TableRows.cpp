@@ -50,24 +50,26 @@ std::string DataFileName(const TTableContents& table) { return table.fileStem + 
 void WriteTableRows(TDbTransact& transact, const std::vector<TTableContents>& tables, const TBackupPlace& place,
                     TProgressCounter* progress) {
   const auto writeAll = [&] {
-    for (const auto& table : tables) {
-      if (table.kind != TTableKind::Table) continue;
-      if (progress) progress->StartTable(table.name);
-      const std::string path = place.folder + DataFileName(table);
-      if (place.dataFilesBy == TDataFilesBy::Server) {
-        transact.ExecExact(RowsStatement(table) + " INTO OUTFILE " + DataFileInSql(table, place) +
-                           " CHARACTER SET binary");
-        // The server wrote the rows in one go; its file tells how many.
-        if (progress) progress->AddRows(CountDataFileRows(path));
-      } else {
-        TRowTally tally(progress);
-        WriteDataFile(transact, RowsStatement(table), path, &tally);
-      }
-      if (progress) progress->FinishTable(table.name);
-    }
+    for (const auto& table : tables)
+      if (table.kind == TTableKind::Table) WriteRowsOfTable(transact, table, place, progress);
   };
   if (place.dataFilesBy == TDataFilesBy::Server) writeAll();
   else ReadingStoredBytes(transact, writeAll);
+}
+
+void WriteRowsOfTable(TDbTransact& transact, const TTableContents& table, const TBackupPlace& place,
+                      TProgressCounter* progress) {
+  if (progress) progress->StartTable(table.name);
+  const std::string path = place.folder + DataFileName(table);
+  if (place.dataFilesBy == TDataFilesBy::Server) {
+    transact.ExecExact(RowsStatement(table) + " INTO OUTFILE " + DataFileInSql(table, place) + " CHARACTER SET binary");
+    // The server wrote the rows in one go; its file tells how many.
+    if (progress) progress->AddRows(CountDataFileRows(path));
+  } else {
+    TRowTally tally(progress);
+    WriteDataFile(transact, RowsStatement(table), path, &tally);
+  }
+  if (progress) progress->FinishTable(table.name);
 }
 
 void LoadTableRows(const TRunExact& run, const TTableContents& table, const TBackupPlace& place,

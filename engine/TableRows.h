@@ -3,6 +3,7 @@
 // the rows over its connection (the default), or the server writing and reading the files itself.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ std::string DataFileName(const TTableContents& table);
 // progress, where given (which raises TOperationStopped once a stop was asked for).
 void WriteTableRows(TDbTransact& transact, const std::vector<TTableContents>& tables, const TBackupPlace& place,
                     TProgressCounter* progress = nullptr);
+// The same for one base table, on a connection that reads stored bytes where the program carries
+// the rows (see ReadingStoredBytes).
+void WriteRowsOfTable(TDbTransact& transact, const TTableContents& table, const TBackupPlace& place,
+                      TProgressCounter* progress);
 // Loads the data file into the table just created; its columns as the file names them (every
 // visible column for an older backup). Counts the table in progress, where given, and the rows
 // the server read; the rows the program sends are counted as they go, by CountingSentRows.

@@ -8,10 +8,16 @@
 # thread or many. Exits 1 when a goal is missed. About 15 minutes on two cores.
 #
 #   scripts/bench-export.sh [MEGABYTES [ROUNDS]]            (default 500 and 3)
+#   scripts/bench-export.sh --small-tables [ROUNDS]         (default 3)
+#       2,000 tables of 100 rows each: sorvane-tool against mydumper and myloader and the dump
+#   scripts/bench-export.sh --memory [ROWS]                 (default 100000)
+#       sorvane-tool's peak memory for a table of ROWS rows and one four times as large
 #   scripts/bench-export.sh --variants [MEGABYTES [ROUNDS]]  (default 500 and 1)
 #       where a restore's time goes: the statements sorvane-tool restore sends, replayed as they
 #       are and in variants, with the cost of each statement
 #
+# SORVANE_BENCH_CONNECTIONS sets sorvane-tool's connections and the peers' threads (default 2);
+# SORVANE_BENCH_ONLY="sorvane,mydumper,dump" measures those ways alone.
 # SORVANE_BENCH_SERVER_SETTINGS="innodb_buffer_pool_size=1073741824 …" sets server variables for
 # the run (SET GLOBAL each), to compare the methods on a server tuned otherwise.
 #
@@ -22,6 +28,16 @@ cd "$(dirname "$0")/.."
 build_dir=${SORVANE_BUILD_DIR:-build}
 bench=bench/export_bench.py
 rounds=3
+case "${1:-}" in
+  --small-tables) bench=bench/small_tables_bench.py ;;
+  --memory) bench=bench/memory_bench.py ;;
+esac
+if [ "$bench" != bench/export_bench.py ]; then
+  cmake -S . -B "$build_dir" -G Ninja >/dev/null
+  cmake --build "$build_dir" --target sorvane-tool >/dev/null
+  [ "$bench" = bench/small_tables_bench.py ] && set -- "$1" "${2:-3}" || set -- "$1" "${2:-100000}"
+  exec scripts/sandbox-server.sh run -- python3 "$bench" "$(realpath "$build_dir/tools/sorvane-tool")" "$2"
+fi
 if [ "${1:-}" = --variants ]; then
   bench=bench/restore_variants.py
   rounds=1

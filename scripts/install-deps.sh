@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip python3 iproute2 util-linux
   7zip  # bench/archive_bench.py: the packer on every core beside zip
+  mydumper  # bench/export_bench.py: mydumper and myloader, the parallel peers
   clang libclang-rt-14-dev
   fp-utils-3.2.2 libchm-bin python3-chm
   mingw-w64 wine64  # scripts/build-windows.sh and test-windows.sh: the Windows build, run under Wine

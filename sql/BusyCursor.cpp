@@ -1,6 +1,8 @@
 // The SQL-wait busy pointer as begin/end notifications that nest.
 #include "sql/BusyCursor.h"
 
+#include "sql/ConnectionMark.h"
+
 namespace sorvane {
 
 namespace {
@@ -9,8 +11,9 @@ TBusyIndicator* gIndicator = nullptr;
 
 void SetBusyIndicator(TBusyIndicator* indicator) { gIndicator = indicator; }
 
-// The indicator is kept so that the end reaches the same one as the begin.
-TBusyScope::TBusyScope() : indicator_(gIndicator) {
+// The indicator is kept so that the end reaches the same one as the begin. The threads of an
+// operation's further connections leave the pointer to the main session's thread.
+TBusyScope::TBusyScope() : indicator_(ThisThreadConnection() == 1 ? gIndicator : nullptr) {
   if (indicator_) indicator_->BeginBusy();
 }
 

@@ -35,6 +35,7 @@ class TDbTransact {
   TDbConnection* Database() const { return database_; }
   // Where client connections come from; a test may play a server through its own.
   void SetClientFactory(TClientFactory factory);
+  const TClientFactory& ClientFactory() const { return factory_; }
 
   bool AutoCommit() const { return autoCommit_; }
   void SetAutoCommit(bool autoCommit) { autoCommit_ = autoCommit; }

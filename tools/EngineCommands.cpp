@@ -12,6 +12,7 @@
 #include "engine/BatchConventions.h"
 #include "engine/BkData.h"
 #include "engine/LocalDate.h"
+#include "engine/ConnectionPool.h"
 #include "engine/ProgramDataFiles.h"
 #include "sql/TlsMode.h"
 #include "engine/WorkFolder.h"
@@ -47,7 +48,7 @@ struct TEngineArgs {
 
 const char* const kValueOptions[] = {"--host",    "--login",  "--password-file", "--password-env", "--ini",
                                      "--tls",     "--tls-ca", "--folder",        "--archive",      "--archive-dir",
-                                     "--work-folder", "--data-files", "--compression"};
+                                     "--work-folder", "--data-files", "--compression", "--connections"};
 const char* const kConnectionOptions[] = {"--host", "--login", "--password-file", "--password-env",
                                           "--ini",  "--tls",   "--tls-ca"};
 
@@ -70,6 +71,9 @@ TEngineArgs ParseEngineArgs(const std::vector<std::string>& args) {
         throw TUsageError("--compression takes on or off, not " + parsed.values[arg]);
       if (arg == "--data-files" && !DataFilesByNamed(parsed.values[arg]))
         throw TUsageError("--data-files takes " + std::string(kDataFilesByNames) + ", not " + parsed.values[arg]);
+      if (arg == "--connections" && !ConnectionsNamed(parsed.values[arg]))
+        throw TUsageError("--connections takes a number from 1 to " + std::to_string(kMostConnections) + ", not " +
+                          parsed.values[arg]);
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
       throw TUsageError("unknown option " + arg);
     } else if (arg != "--") {
@@ -96,6 +100,7 @@ void ApplyConnection(const TEngineArgs& args, TBkDataMod& engine) {
   std::string tlsMode;
   std::string tlsCaFile;
   std::string dataFiles;
+  std::string connections;
   if (auto ini = args.Value("--ini")) {
     if (!PathExists(*ini)) throw TUsageError("the settings file " + *ini + " does not exist");
     const TSettings settings = ReadSettings(*ini, "");
@@ -104,6 +109,7 @@ void ApplyConnection(const TEngineArgs& args, TBkDataMod& engine) {
     tlsMode = settings.tlsMode;
     tlsCaFile = settings.tlsCaFile;
     dataFiles = settings.dataFiles;
+    connections = settings.connections;
     engine.SetPassword(settings.password);
   }
   engine.SetHost(args.Value("--host").value_or(host));
@@ -111,6 +117,7 @@ void ApplyConnection(const TEngineArgs& args, TBkDataMod& engine) {
   engine.SetTlsMode(args.Value("--tls").value_or(tlsMode));
   engine.SetTlsCaFile(args.Value("--tls-ca").value_or(tlsCaFile));
   engine.SetDataFiles(args.Value("--data-files").value_or(dataFiles));
+  engine.SetConnections(args.Value("--connections").value_or(connections));
   if (auto compression = args.Value("--compression")) engine.SetCompression(*compression == "on");
   if (auto file = args.Value("--password-file")) {
     engine.SetPassword(FirstLineOf(*file));

@@ -36,9 +36,9 @@ const std::vector<ToolCommand>& AllCommands() {
       {"databases", "[CONNECTION]: lists the server's databases", [](const Args& a) { return RunEngine(Named("databases", a)); }, true},
       {"tables", "DB [CONNECTION]: lists a database's tables", [](const Args& a) { return RunEngine(Named("tables", a)); }, true},
       {"backup", "DB... --folder DIR [--undated] | --archive FILE | --archive-dir DIR [--work-folder W]\n"
-                 "      [--data-files program|server] [CONNECTION]",
+                 "      [--data-files program|server] [--connections N] [CONNECTION]",
        [](const Args& a) { return RunEngine(Named("backup", a)); }, true},
-      {"restore", "DB --folder DIR | --archive FILE [--work-folder W] [--data-files program|server] [CONNECTION]",
+      {"restore", "DB --folder DIR | --archive FILE [--work-folder W] [--data-files program|server]\n      [--connections N] [CONNECTION]",
        [](const Args& a) { return RunEngine(Named("restore", a)); }, true},
       {"repair", "DB... [CONNECTION]", [](const Args& a) { return RunEngine(Named("repair", a)); }, true},
       {"optimize", "DB... [CONNECTION]", [](const Args& a) { return RunEngine(Named("optimize", a)); }, true},
@@ -64,7 +64,9 @@ constexpr char kConnectionHelp[] =
     "Options may stand anywhere on the line, before or after the command.\n";
 constexpr char kDataFilesHelp[] =
     "--data-files program (the default: the program reads and writes the rows over its connection) or\n"
-    "server (the server writes and reads the data files itself, in a folder it shares with the program).\n";
+    "server (the server writes and reads the data files itself, in a folder it shares with the program).\n"
+    "--connections N: how many connections carry the rows at once, 1 to 8 (default 2; 1 carries them on\n"
+    "the main connection alone).\n";
 
 constexpr char kProgressHelp[] =
     "On a terminal, backup and restore show their progress on standard error. Ctrl-C stops them:\n"

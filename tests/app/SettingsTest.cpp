@@ -54,7 +54,7 @@ class SettingsTest : public QObject {
     QVERIFY(!settings.singleBkFile);
     QVERIFY(settings.keepPrevious);
     // The engine takes the empty texts as TLS when the server offers it and the program's data files.
-    QCOMPARE(settings.tlsMode + settings.tlsCaFile + settings.dataFiles, std::string());
+    QCOMPARE(settings.tlsMode + settings.tlsCaFile + settings.dataFiles + settings.connections, std::string());
     QCOMPARE(settings.install.db1 + settings.install.dbFile1 + settings.install.db2 + settings.install.dbFile2 +
                  settings.install.sqlFile1 + settings.install.sqlFile2,
              std::string());
@@ -75,6 +75,7 @@ class SettingsTest : public QObject {
               "tlsmode=verify\n"
               "TLSCAFILE=/etc/ssl/db-ca.pem\n"
               "datafiles=server\n"
+              "connections=4\n"
               "[install]\n"
               "DB1=first\n"
               "dbFile1=/data/first.zip\n"
@@ -91,6 +92,7 @@ class SettingsTest : public QObject {
     QCOMPARE(settings.tlsMode, std::string("verify"));
     QCOMPARE(settings.tlsCaFile, std::string("/etc/ssl/db-ca.pem"));
     QCOMPARE(settings.dataFiles, std::string("server"));
+    QCOMPARE(settings.connections, std::string("4"));
     QCOMPARE(settings.install.db1, std::string("first"));
     QCOMPARE(settings.install.dbFile1, std::string("/data/first.zip"));
     QCOMPARE(settings.install.sqlFile2, std::string("/scripts/two.sql"));

@@ -43,7 +43,8 @@ class EngineOnServer : public ::testing::Test {
     // A parameterised test's name ends in "/" and its parameter.
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return std::isalnum(c) ? std::tolower(c) : '_'; });
-    db_ = "sv_" + name.substr(0, 50);
+    // Its end too, where the parameter tells two runs of one test apart (tests may run at once).
+    db_ = "sv_" + (name.size() > 50 ? name.substr(0, 38) + name.substr(name.size() - 12) : name);
     Admin("DROP DATABASE IF EXISTS " + db_);
     Admin("CREATE DATABASE " + db_);
     engine_.SetHost("127.0.0.1");

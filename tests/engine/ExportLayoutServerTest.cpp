@@ -88,17 +88,19 @@ TEST_P(ExportLayout, FolderBackupAndRestoreGiveBackEveryTable) {
   EXPECT_EQ(ReadText(folder + "/plain.sql").substr(0, 67),
             "SET NAMES utf8mb4;\nSET FOREIGN_KEY_CHECKS = 0;\nCREATE TABLE `plain`");
   EXPECT_THAT(ReadText(folder + "/plain.sql"), EndsWith(";\n-- Columns of the data file: `x`,`s`\n"));
-  EXPECT_THAT(ui_.monitorLines, Contains(ByServer() ? "SELECT `id`,`raw`,`note` FROM `parent` INTO OUTFILE '" +
+  // Whichever connection reads the rows (a further one's statements are marked with its number).
+  EXPECT_THAT(ui_.monitorLines, Contains(EndsWith(ByServer() ? "SELECT `id`,`raw`,`note` FROM `parent` INTO OUTFILE '" +
                                                          folder + "/parent.txt' CHARACTER SET binary"
-                                                   : "SELECT `id`,`raw`,`note` FROM `parent`"));
+                                                   : "SELECT `id`,`raw`,`note` FROM `parent`")));
   ExpectNothingLocked();
 
   Admin("DROP DATABASE " + db_);
   ASSERT_TRUE(engine_.RestoreDB(db_, folder, TableFilesIn(folder)));
   EXPECT_THAT(ui_.messages, IsEmpty());
   ExpectRestoredAsBackedUp();
-  EXPECT_THAT(ui_.monitorLines, Contains(std::string(ByServer() ? "LOAD DATA INFILE '" : "LOAD DATA LOCAL INFILE '") +
-                                         folder + "/parent.txt' INTO TABLE `parent` CHARACTER SET binary (`id`,`raw`,`note`)"));
+  EXPECT_THAT(ui_.monitorLines,
+              Contains(EndsWith(std::string(ByServer() ? "LOAD DATA INFILE '" : "LOAD DATA LOCAL INFILE '") + folder +
+                                "/parent.txt' INTO TABLE `parent` CHARACTER SET binary (`id`,`raw`,`note`)")));
 }
 
 TEST_P(ExportLayout, SingleFileBackupAndRestore) {

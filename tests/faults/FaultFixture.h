@@ -19,7 +19,8 @@
 namespace sorvane::testing {
 
 // Passes every line on to the recorder and runs the fault once, right after the first statement
-// that begins with the given text has been reported (so the statement itself has run).
+// that begins with the given text has been reported (so the statement itself has run), on any
+// of the operation's connections (a further one's statements begin with its mark, "[2] ").
 class TFaultTrigger : public IMonitorPane {
  public:
   explicit TFaultTrigger(IMonitorPane& recorder) : recorder_(recorder) {}
@@ -31,7 +32,8 @@ class TFaultTrigger : public IMonitorPane {
   bool Fired() const { return fired_; }
   void AppendLine(const std::string& line) override {
     recorder_.AppendLine(line);
-    if (fault_ && !fired_ && line.rfind(statementStart_, 0) == 0) {
+    const bool marked = line.size() > 4 && line[0] == '[' && line[2] == ']' && line[3] == ' ';
+    if (fault_ && !fired_ && line.rfind(statementStart_, marked ? 4 : 0) == (marked ? 4u : 0u)) {
       fired_ = true;
       fault_();
     }

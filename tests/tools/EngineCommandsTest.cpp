@@ -163,7 +163,10 @@ TEST_F(EngineCommands, CommandHelpPrintsThatCommandsUsage) {
 TEST_F(EngineCommands, WrongCommandLinesGiveStatusTwo) {
   const std::vector<std::string> commandLines = {"backup " + db_, "backup " + db_ + " --folder a --archive b",
                                                  "restore --folder x", "repair --bogus", "tables " + db_ + " --host",
-                                                 "tables " + db_ + " --tls sometimes", "--host 127.0.0.1"};
+                                                 "tables " + db_ + " --tls sometimes", "--host 127.0.0.1",
+                                                 "backup " + db_ + " --folder a --connections 0",
+                                                 "restore " + db_ + " --folder a --connections 9",
+                                                 "backup " + db_ + " --folder a --connections two"};
   for (const auto& args : commandLines) {
     const TToolRun run = Tool(args);
     EXPECT_EQ(run.status, 2) << args << ": " << run.err;
