@@ -87,7 +87,7 @@ class ServerWindowTest : public QObject {
         // Big enough that a backup lasts a good many of the window's timer ticks.
         "DROP DATABASE IF EXISTS apptest_big;\r\nCREATE DATABASE apptest_big;\r\n"
         "CREATE TABLE apptest_big.big (n INT, s VARCHAR(60)) ENGINE=MyISAM;\r\n"
-        "INSERT INTO apptest_big.big SELECT seq, REPEAT('x', 60) FROM apptest_big.seq_1_to_400000;\r\n");
+        "INSERT INTO apptest_big.big SELECT seq, REPEAT('x', 60) FROM apptest_big.seq_1_to_2000000;\r\n");
   }
   void init() { std::filesystem::remove(SettingsPath()); }
   void cleanup() { rig_.reset(); }
@@ -381,8 +381,9 @@ class ServerWindowTest : public QObject {
       ++ticks;
       othersOff = othersOff && !w.Button2->isEnabled() && !w.A_Backup->isEnabled() && !w.Button1->isEnabled() &&
                   !w.DBListBox->isEnabled() && !w.DirectoryEd->isEnabled() && w.BnStop->isEnabled() == progressLine.isEmpty();
-      // The engine reports from its thread; the window shows the latest at its own pace.
-      if (progressLine.isEmpty() && w.ProgressBar1->value() > 0) {
+      // The engine reports from its thread; the window shows the latest at its own pace. Stop while
+      // the table is at work, however fast the machine reads it.
+      if (progressLine.isEmpty() && w.LbProgress->text().startsWith("big, 0 of 1 tables")) {
         statusAtWork = w.LbStatus->text();
         progressLine = w.LbProgress->text();
         if (closing) {
