@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/BackupFolder.h"
+#include "engine/BatchConventions.h"
 #include "tests/TestFiles.h"
 #include "tests/engine/EngineServerFixture.h"
 
@@ -77,8 +78,16 @@ class SeveralConnections : public EngineOnServer {
   TScratchFolder scratch_;
 };
 
+#ifdef _WIN32
+// The tests' server runs on another system than the Windows program: it cannot reach the program's
+// folders, so only the program carries the rows there.
+constexpr const char* kWays[] = {"program"};
+#else
+constexpr const char* kWays[] = {"program", "server"};
+#endif
+
 TEST_F(SeveralConnections, RestoreLoadsTheRowsOnEveryConnectionAndMarksEach) {
-  for (const char* way : {"program", "server"}) {
+  for (const char* way : kWays) {
     SCOPED_TRACE(way);
     engine_.SetDataFiles(way);
     engine_.SetConnections("3");
@@ -112,7 +121,7 @@ TEST_F(SeveralConnections, RestoreLoadsTheRowsOnEveryConnectionAndMarksEach) {
       SCOPED_TRACE(table);
       const std::size_t made = FirstAt(statements, std::string("CREATE TABLE `") + table + "`");
       const std::size_t loaded = FirstAt(statements, "LOAD DATA " + std::string(way == std::string("server") ? "" : "LOCAL ") +
-                                                         "INFILE '" + folder + "/" + table + ".txt'");
+                                                         "INFILE '" + SqlFolderPath(folder) + "/" + table + ".txt'");
       ASSERT_LT(loaded, statements.size());
       EXPECT_EQ(statements[made].substr(0, statements[made].find("CREATE")),
                 statements[loaded].substr(0, statements[loaded].find("LOAD")));
@@ -139,7 +148,7 @@ TEST_F(SeveralConnections, OneConnectionLoadsEachTableRightAfterMakingIt) {
   for (const char* table : {"a_child", "b_parent", "c_plain", "d_crash"}) {
     SCOPED_TRACE(table);
     const std::size_t made = FirstAt(statements, std::string("CREATE TABLE `") + table + "`");
-    const std::size_t loaded = FirstAt(statements, "LOAD DATA LOCAL INFILE '" + scratch_.Path() + "/" + table + ".txt'");
+    const std::size_t loaded = FirstAt(statements, "LOAD DATA LOCAL INFILE '" + SqlFolderPath(scratch_.Path()) + "/" + table + ".txt'");
     ASSERT_LT(made, statements.size());
     // In between: the question which columns load as text.
     EXPECT_EQ(loaded, made + 2);
@@ -189,7 +198,7 @@ TEST_F(SeveralConnections, BackupReadsEveryTableFromOneMoment) {
   Admin("INSERT INTO inno SELECT seq, 0 FROM seq_1_to_100000");
   Admin("INSERT INTO myi SELECT seq, 0 FROM seq_1_to_100000");
   for (const char* connections : {"3", "1"}) {
-    for (const char* way : {"program", "server"}) {
+    for (const char* way : kWays) {
       SCOPED_TRACE(std::string(connections) + " " + way);
       engine_.SetConnections(connections);
       engine_.SetDataFiles(way);
