@@ -260,7 +260,7 @@ void TCorvelFm::ShowProgress() {
   const auto progress = gauge_.TakeFresh();
   if (!progress) return;
   if (!progress->database.empty()) SetStatus(progress->operation + ": " + progress->database);
-  ProgressBar1->setValue(static_cast<int>(DoneFraction(*progress) * ProgressBar1->maximum()));
+  ProgressBar1->setValue(static_cast<int>(ShareDone(*progress) * ProgressBar1->maximum()));
   LbProgress->setText(ToQt(ProgressLine(*progress, std::chrono::steady_clock::now() - workStart_)));
 }
 

@@ -101,27 +101,15 @@ std::string MaintenanceStatus(const std::string& operation, const std::vector<TD
   return text;
 }
 
-double DoneFraction(const TProgress& progress) {
-  double fraction = 0;
-  if (progress.rowsEstimate > 0) {
-    fraction = static_cast<double>(progress.rowsDone) / static_cast<double>(progress.rowsEstimate);
-  } else if (progress.tablesTotal > 0) {
-    fraction = static_cast<double>(progress.tablesDone) / static_cast<double>(progress.tablesTotal);
-  }
-  return std::clamp(fraction, 0.0, 1.0);
-}
-
 std::string ProgressLine(const TProgress& progress, std::chrono::duration<double> elapsed) {
   std::vector<std::string> parts;
   if (!progress.table.empty()) parts.push_back(progress.table);
   if (progress.tablesTotal > 0)
     parts.push_back(std::to_string(progress.tablesDone) + " of " + std::to_string(progress.tablesTotal) + " tables");
-  // An estimate from the first moments or the first hundredth says little.
-  const double fraction = DoneFraction(progress);
-  if (fraction >= 0.01 && fraction < 1 && elapsed.count() >= 1) {
-    const double left = elapsed.count() * (1 - fraction) / fraction;
-    parts.push_back(left < 60 ? "about " + std::to_string(static_cast<long>(std::ceil(left))) + " s left"
-                              : "about " + std::to_string(static_cast<long>(std::ceil(left / 60))) + " min left");
+  const double share = ShareDone(progress);
+  if (const auto left = SecondsLeft(elapsed.count(), share); left && share < 1) {
+    parts.push_back(*left < 60 ? "about " + std::to_string(static_cast<long>(std::ceil(*left))) + " s left"
+                               : "about " + std::to_string(static_cast<long>(std::ceil(*left / 60))) + " min left");
   }
   return Joined(parts, ", ");
 }

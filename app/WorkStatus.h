@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/EngineUi.h"
+#include "engine/ProgressText.h"
 #include "engine/TableOutcome.h"
 
 namespace sorvane {
@@ -46,9 +47,6 @@ struct TDatabaseReports {
 // database's name only when several databases were maintained. "Repair stopped" after a stop.
 std::string MaintenanceStatus(const std::string& operation, const std::vector<TDatabaseReports>& databases,
                               bool stopped);
-
-// Done of the whole, from 0 to 1: the rows against their estimate, else the tables.
-double DoneFraction(const TProgress& progress);
 
 // The line under the progress bar: "items, 3 of 10 tables, about 12 s left"; the time left is
 // left out until enough is done to tell.

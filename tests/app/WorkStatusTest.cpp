@@ -96,7 +96,7 @@ class WorkStatusTest : public QObject {
     QFETCH(double, seconds);
     QFETCH(double, fraction);
     QFETCH(QString, expected);
-    QCOMPARE(DoneFraction(progress), fraction);
+    QCOMPARE(ShareDone(progress), fraction);
     QCOMPARE(QString::fromStdString(ProgressLine(progress, std::chrono::duration<double>(seconds))), expected);
   }
 
