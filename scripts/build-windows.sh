@@ -120,20 +120,29 @@ Libs: -L\${prefix}/lib $3
 EOF
 }
 
+# static_library LIB WORK SOURCES...: the C sources compiled (WORK on the include path) into the
+# prefix's lib/LIB; each object is named after its source's folder and name, as two folders may
+# hold sources of the same name.
+static_library() {
+  local lib=$1 work=$2 f
+  shift 2
+  mkdir -p "$work/obj" "$prefix/include" "$prefix/lib"
+  for f in "$@"; do
+    $host-gcc-posix -O2 -I"$work" -c "$f" -o "$work/obj/$(basename "$(dirname "$f")")-$(basename "$f" .c).o"
+  done
+  rm -f "$prefix/lib/$lib"
+  $host-ar rcs "$prefix/lib/$lib" "$work"/obj/*.o
+}
+
 # zlib's library is its top folder's sources compiled together (Debian's tarball has no win32/).
 build_zlib() {
-  local version work=$deps/work/zlib f
+  local version work=$deps/work/zlib
   built zlib && return 0
   fetch zlib
   version=$fetched_version
   say "building zlib $version"
   unpack zlib "$work"
-  mkdir -p "$work/obj" "$prefix/include" "$prefix/lib"
-  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees uncompr zutil; do
-    $host-gcc-posix -O2 -c "$work/$f.c" -o "$work/obj/$f.o"
-  done
-  rm -f "$prefix/lib/libz.a"
-  $host-ar rcs "$prefix/lib/libz.a" "$work"/obj/*.o
+  static_library libz.a "$work" "$work"/{adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c
   cp "$work/zlib.h" "$work/zconf.h" "$prefix/include/"
   pc_file zlib "${version%%-*}" -lz
   mark_built zlib "$version"
@@ -141,18 +150,13 @@ build_zlib() {
 
 # libdeflate's library is its lib/ sources compiled together; no build system needed for that.
 build_libdeflate() {
-  local version work=$deps/work/libdeflate f
+  local version work=$deps/work/libdeflate
   built libdeflate && return 0
   fetch libdeflate
   version=$fetched_version
   say "building libdeflate $version"
   unpack libdeflate "$work"
-  mkdir -p "$work/obj" "$prefix/include" "$prefix/lib"
-  for f in "$work"/lib/*.c "$work"/lib/*/*.c; do
-    $host-gcc-posix -O2 -I"$work" -c "$f" -o "$work/obj/$(basename "$(dirname "$f")")-$(basename "$f" .c).o"
-  done
-  rm -f "$prefix/lib/libdeflate.a"
-  $host-ar rcs "$prefix/lib/libdeflate.a" "$work"/obj/*.o
+  static_library libdeflate.a "$work" "$work"/lib/*.c "$work"/lib/*/*.c
   cp "$work/libdeflate.h" "$prefix/include/"
   pc_file libdeflate "${version%%-*}" -ldeflate
   mark_built libdeflate "$version"
