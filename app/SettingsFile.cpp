@@ -15,6 +15,7 @@
 
 #include "support/Failure.h"
 #include "support/FileUtils.h"
+#include "support/PlatformFiles.h"
 
 namespace sorvane {
 
@@ -32,7 +33,7 @@ std::string TrailerSectionFor(const std::string& text) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::NativePath(path), std::ios::binary);
   std::ostringstream text;
   if (in) text << in.rdbuf();
   return text.str();
@@ -59,15 +60,15 @@ std::string WithoutTrailerSection(std::string text, const std::string& trailerSe
 // file when it could not even be made, -1 when a later step failed (and the new file is gone).
 int ReplaceFile(const std::filesystem::path& file, const std::string& text, std::filesystem::perms mode) {
   std::string part;
-  TFileHandle out = CreateUniqueFile(file.string() + ".part-", part);
+  TFileHandle out = CreateUniqueFile(platform::NameOfPath(file) + ".part-", part);
   if (!out) return errno != 0 ? errno : EIO;
   bool written = SetFileMode(out.get(), static_cast<unsigned>(mode)) &&
                  std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
   written = std::fclose(out.release()) == 0 && written;
   std::error_code error;
-  if (written) std::filesystem::rename(part, file, error);
+  if (written) std::filesystem::rename(platform::NativePath(part), file, error);
   if (written && !error) return 0;
-  std::filesystem::remove(part, error);
+  std::filesystem::remove(platform::NativePath(part), error);
   return -1;
 }
 
@@ -99,7 +100,7 @@ std::filesystem::path LinkedFile(const std::filesystem::path& path) {
 // so is one that holds a stored password, which is only obscured; any other keeps its permissions.
 void WriteWholeFile(const std::string& path, const std::string& text, bool ownerOnly) {
   namespace fs = std::filesystem;
-  const fs::path file = LinkedFile(path);
+  const fs::path file = LinkedFile(platform::NativePath(path));
   std::error_code error;
   const fs::file_status status = fs::status(file, error);
   const fs::perms mode = fs::exists(status) && !ownerOnly ? status.permissions() & fs::perms::mask

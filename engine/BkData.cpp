@@ -23,6 +23,7 @@
 #include "support/BackupArchive.h"
 #include "support/FileHandle.h"
 #include "support/FileUtils.h"
+#include "support/PlatformFiles.h"
 
 namespace sorvane {
 
@@ -47,7 +48,7 @@ std::string LockText(const std::vector<std::string>& tables, const std::string& 
 // A folder, file or link, also one whose target is gone: a link is never followed.
 bool AnythingAt(const std::string& path) {
   std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+  return std::filesystem::exists(std::filesystem::symlink_status(platform::NativePath(path), ignored));
 }
 
 std::optional<std::string> RefusalOfTables(const std::vector<std::string>& tables) {
@@ -66,13 +67,13 @@ bool RemoveFilesAddedTo(const std::string& folder, const std::vector<std::string
   for (const auto& name : now) {
     if (std::find(before.begin(), before.end(), name) != before.end()) continue;
     std::error_code failure;
-    removed = std::filesystem::remove(WithTrailingSeparator(folder) + name, failure) && removed;
+    removed = std::filesystem::remove(platform::NativePath(WithTrailingSeparator(folder) + name), failure) && removed;
   }
   return removed;
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::NativePath(path), std::ios::binary);
   if (!in) throw Failure("EFOpenError", "Cannot open file \"" + path + "\"");
   std::ostringstream text;
   text << in.rdbuf();

@@ -19,6 +19,7 @@
 #include "sql/DatabaseError.h"
 #include "support/FileHandle.h"
 #include "support/FileUtils.h"
+#include "support/PlatformFiles.h"
 
 namespace sorvane {
 
@@ -30,7 +31,7 @@ constexpr char kBackupSuffix[] = " while BackupDB";
 constexpr char kRestoreSuffix[] = " while RestoreDB";
 
 std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::NativePath(path), std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream text;
   text << in.rdbuf();
@@ -46,7 +47,7 @@ void WriteFile(const std::string& path, const std::string& text) {
   }
 }
 
-bool IsReadableFile(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
+bool IsReadableFile(const std::string& path) { return std::ifstream(platform::NativePath(path), std::ios::binary).good(); }
 
 std::string LeftAlone(const std::string& db) { return ". The database " + db + " was left as it was."; }
 
@@ -167,10 +168,10 @@ void LoadDatabase(const TRunExact& run, const std::string& db, const TDatabaseCo
 }
 
 std::string PreviousDatabaseFolder(const std::string& source, const std::string& db) {
-  const std::filesystem::path parent = std::filesystem::path(RemoveTrailingSeparator(source)).parent_path();
-  const std::string base = (parent / (FileStemOfName(db) + "-before-restore")).string();
+  const std::filesystem::path parent = platform::NativePath(RemoveTrailingSeparator(source)).parent_path();
+  const std::string base = platform::NameOfPath(parent / platform::NativePath(FileStemOfName(db) + "-before-restore"));
   std::string folder = base;
-  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(folder)); ++n)
+  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(platform::NativePath(folder))); ++n)
     folder = base + "-" + std::to_string(n);
   return folder + kPathSeparator;
 }
@@ -320,7 +321,7 @@ std::optional<TDatabaseContents> TExportLayout::ReadBackup(const std::string& db
   }
   // A backup of an older version has no file of the database: its tables and views are all.
   const std::string databaseFile = source + kDatabaseFileName;
-  if (std::filesystem::exists(databaseFile)) {
+  if (std::filesystem::exists(platform::NativePath(databaseFile))) {
     const auto text = ReadFile(databaseFile);
     try {
       if (!text) throw TBackupFileProblem("it cannot be read");
@@ -357,7 +358,7 @@ bool TExportLayout::ServerReadsDataFiles(const std::string& db, const TDatabaseC
   for (const auto& table : contents.tables) {
     if (table.kind != TTableKind::Table) continue;
     std::error_code ignored;
-    const std::uintmax_t size = std::filesystem::file_size(source + DataFileName(table), ignored);
+    const std::uintmax_t size = std::filesystem::file_size(platform::NativePath(source + DataFileName(table)), ignored);
     if (!smallest || size < smallest->first) smallest = {size, DataFileName(table)};
   }
   if (!smallest || smallest->first > kLargestProbe) return true;

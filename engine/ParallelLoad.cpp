@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/ConnectionPool.h"
+#include "support/PlatformFiles.h"
 
 namespace sorvane {
 
@@ -12,7 +13,7 @@ namespace {
 
 std::uintmax_t DataFileSize(const TTableContents& table, const TBackupPlace& place) {
   std::error_code ignored;
-  const std::uintmax_t size = std::filesystem::file_size(place.folder + DataFileName(table), ignored);
+  const std::uintmax_t size = std::filesystem::file_size(platform::NativePath(place.folder + DataFileName(table)), ignored);
   return ignored ? 0 : size;
 }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "support/FileHandle.h"
+
 namespace sorvane {
 
 namespace {
@@ -19,15 +21,12 @@ struct TCloseMysql {
 struct TFreeResult {
   void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
 };
-struct TCloseFile {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // A LOAD DATA LOCAL request in progress: the file being sent, or why none is.
 struct TLocalFileRequest {
   const std::string* permitted = nullptr;
   const TLocalFileWatcher* watcher = nullptr;
-  std::unique_ptr<std::FILE, TCloseFile> file;
+  TFileHandle file;
   std::string refusal;
 };
 
@@ -43,7 +42,7 @@ int OpenLocalFile(void** state, const char* requested, void* userData) {
                        "', which the statement did not name; the file was not sent";
     return 1;
   }
-  request->file.reset(std::fopen(requested, "rb"));
+  request->file = OpenFile(requested, "rb");
   if (!request->file) {
     request->refusal = std::string("Cannot read the local file '") + requested + "': " + std::strerror(errno);
     return 1;

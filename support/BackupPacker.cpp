@@ -69,6 +69,12 @@ EArchiveError WriteFailure(const std::string& archivePath, const std::string& re
   return EArchiveError("Unable to write archive " + archivePath + ": " + reason);
 }
 
+// Removes a file of ours that is being given up; what cannot be removed stays.
+void RemoveQuietly(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(platform::NativePath(path), ignored);
+}
+
 // libzip writes no archive without entries; a backup of an empty folder is still an archive.
 void WriteEmptyArchive(const std::string& path) {
   constexpr std::array<char, 22> kEndOfCentralDirectory = {'P', 'K', 5, 6};
@@ -79,7 +85,7 @@ void WriteEmptyArchive(const std::string& path) {
   const bool closed = std::fclose(file.release()) == 0;
   if (!written || !closed) {
     const std::string reason = std::generic_category().message(errno);
-    std::remove(path.c_str());
+    RemoveQuietly(path);
     throw WriteFailure(path, reason);
   }
 }
@@ -134,10 +140,10 @@ void PackBackupFolder(const std::string& archivePath, const std::string& folderP
     WriteArchive(fresh, archivePath, folder, stopAsked);
     // The old file (or a link of its name) is replaced whole, and only now that the new one is complete.
     std::error_code error;
-    std::filesystem::rename(fresh, archivePath, error);
+    std::filesystem::rename(platform::NativePath(fresh), platform::NativePath(archivePath), error);
     if (error) throw WriteFailure(archivePath, error.message());
   } catch (...) {
-    std::remove(fresh.c_str());
+    RemoveQuietly(fresh);
     throw;
   }
 }

@@ -81,7 +81,7 @@ bool CopyEntryData(zip_t* archive, zip_uint64_t index, std::uint64_t size, std::
 bool SetLastWrite(const std::string& path, std::time_t lastWrite) {
   std::error_code error;
   const auto time = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(lastWrite));
-  std::filesystem::last_write_time(path, time, error);
+  std::filesystem::last_write_time(platform::NativePath(path), time, error);
   return !error;
 }
 
@@ -103,10 +103,10 @@ bool ExtractInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, con
   std::error_code error;
   if (copied && closed && SetLastWrite(partPath, stat.mtime) &&
       platform::ApplyExternalAttributes(partPath, hostSystem, external)) {
-    std::filesystem::rename(partPath, finalPath, error);
+    std::filesystem::rename(platform::NativePath(partPath), platform::NativePath(finalPath), error);
     if (!error) return true;
   }
-  std::filesystem::remove(partPath, error);
+  std::filesystem::remove(platform::NativePath(partPath), error);
   return false;
 }
 

@@ -27,9 +27,9 @@ bool HasWildcards(const std::string& name) { return name.find_first_of("*?") != 
 // Every entry name of a folder in the order the file system gives them, "." and ".." left out.
 std::vector<std::string> FolderEntryNames(const std::string& folder, std::error_code& error) {
   std::vector<std::string> names;
-  std::filesystem::directory_iterator it(folder, error);
+  std::filesystem::directory_iterator it(platform::NativePath(folder), error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    names.push_back(it->path().filename().string());
+    names.push_back(platform::NameOfPath(it->path().filename()));
   }
   return names;
 }
@@ -52,7 +52,7 @@ std::error_code FindFirstMatch(const std::string& name, platform::TEntryFacts& f
 
 bool MakeFolder(const std::string& path) {
   std::error_code error;
-  std::filesystem::create_directory(path, error);
+  std::filesystem::create_directory(platform::NativePath(path), error);
   return !error && FolderExists(path);
 }
 
@@ -67,7 +67,7 @@ std::string RemoveTrailingSeparator(const std::string& path) {
 
 std::string SystemTempFolder() {
   std::error_code error;
-  const std::string folder = std::filesystem::temp_directory_path(error).string();
+  const std::string folder = platform::NameOfPath(std::filesystem::temp_directory_path(error));
   if (error) return {};
   return RemoveTrailingSeparator(folder.substr(0, folder.find('\0')));
 }

@@ -4,10 +4,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 
+struct zip_error;
+struct zip_source;
+
 namespace sorvane::platform {
+
+// The path through which the file system's calls take a name that the program keeps as UTF-8
+// text, and a path's name as such text again.
+std::filesystem::path NativePath(const std::string& name);
+std::string NameOfPath(const std::filesystem::path& path);
+
+// A libzip source of the named file, to open an archive from; nothing, with `error` set, when
+// libzip refuses it.
+zip_source* ZipFileSource(const std::string& path, zip_error* error);
 
 // Attribute bits in the DOS layout that the zip format and the file utilities speak in.
 enum : std::uint8_t {

@@ -156,6 +156,14 @@ bool MatchesMask(const std::string& mask, const std::string& name) {
          FnmatchNoCase(mask.substr(0, mask.size() - 2), name);
 }
 
+// Linux names files with bytes, which the program's UTF-8 texts already are.
+std::filesystem::path NativePath(const std::string& name) { return name; }
+std::string NameOfPath(const std::filesystem::path& path) { return path.native(); }
+
+zip_source* ZipFileSource(const std::string& path, zip_error* error) {
+  return zip_source_file_create(path.c_str(), 0, -1, error);
+}
+
 std::FILE* OpenFileWithMode(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 bool SeekFile(std::FILE* file, std::uint64_t offset) {

@@ -1,5 +1,9 @@
-// File-system facts on Windows: DOS attributes as the file system keeps them, folders of drives.
+// File-system facts on Windows: DOS attributes as the file system keeps them, folders of drives,
+// names in UTF-16. Every call here is a wide ("W") one: the narrow ("A") calls and the C library's
+// narrow ones read a name in the ANSI code page, which cannot hold most names the program keeps
+// as UTF-8 (a table named "表" among them).
 #include "support/PlatformFiles.h"
+#include "support/WideText.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -81,26 +85,26 @@ bool DeleteEntries(const std::string& folder);
 // never entered. A read-only file cannot be deleted on Windows, whatever the folder allows, until
 // its read-only attribute is cleared; POSIX asks only the folder, so the attribute goes first here.
 bool DeleteEntry(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
   const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const bool isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   if (isFolder && !isLink && !DeleteEntries(path)) return false;
-  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  return isFolder ? RemoveDirectoryA(path.c_str()) != 0 : DeleteFileA(path.c_str()) != 0;
+  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(WideText(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  return isFolder ? RemoveDirectoryW(WideText(path).c_str()) != 0 : DeleteFileW(WideText(path).c_str()) != 0;
 }
 
 // Deletes every entry of a folder, listed once before anything is deleted; goes on past entries
 // that stay. True when all are gone.
 bool DeleteEntries(const std::string& folder) {
-  WIN32_FIND_DATAA found{};
-  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(WideText(folder + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
   std::vector<std::string> names;
   do {
-    const std::string name = found.cFileName;
+    const std::string name = Utf8Text(found.cFileName);
     if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   bool everythingDeleted = true;
   for (const auto& name : names) everythingDeleted = DeleteEntry(folder + "\\" + name) && everythingDeleted;
@@ -110,7 +114,7 @@ bool DeleteEntries(const std::string& folder) {
 }  // namespace
 
 bool DeleteFolderTree(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
       (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
     return false;
@@ -120,13 +124,13 @@ bool DeleteFolderTree(const std::string& path) {
 
 bool ReadEntryFacts(const std::string& path, bool followLinks, TEntryFacts& facts) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+  if (!GetFileAttributesExW(WideText(path).c_str(), GetFileExInfoStandard, &data)) {
     SetErrnoFromLastError();
     return false;
   }
   // A link's own attributes describe the link; following it means opening what it names.
   if (followLinks && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    const HANDLE target = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE target = CreateFileW(WideText(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (target == INVALID_HANDLE_VALUE) {
       SetErrnoFromLastError();
@@ -155,6 +159,13 @@ bool ReadEntryFacts(const std::string& path, bool followLinks, TEntryFacts& fact
   facts.unixMode = 0;
   facts.owner = OwnAccount();
   return true;
+}
+
+std::filesystem::path NativePath(const std::string& name) { return WideText(name); }
+std::string NameOfPath(const std::filesystem::path& path) { return Utf8Text(path.native()); }
+
+zip_source* ZipFileSource(const std::string& path, zip_error* error) {
+  return zip_source_win32w_create(WideText(path).c_str(), 0, -1, error);
 }
 
 bool IsFolderSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
@@ -190,7 +201,7 @@ TAccountId OwnAccount() { return 0; }
 std::string MakeUniqueFolder(const std::string& prefix) {
   for (int i = 0; i < kUniqueNameTries; ++i) {
     const std::string path = prefix + UniqueEnding();
-    if (CreateDirectoryA(path.c_str(), nullptr)) return path;
+    if (CreateDirectoryW(WideText(path).c_str(), nullptr)) return path;
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   SetErrnoFromLastError();
@@ -200,7 +211,7 @@ std::string MakeUniqueFolder(const std::string& prefix) {
 std::FILE* OpenUniqueFile(const std::string& prefix, std::string& path) {
   for (int i = 0; i < kUniqueNameTries; ++i) {
     path = prefix + UniqueEnding();
-    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    const HANDLE handle = CreateFileW(WideText(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
@@ -212,7 +223,7 @@ std::FILE* OpenUniqueFile(const std::string& prefix, std::string& path) {
       const int error = errno;
       if (fd < 0) CloseHandle(handle);
       else _close(fd);
-      DeleteFileA(path.c_str());
+      DeleteFileW(WideText(path).c_str());
       errno = error;
     }
     return file;
@@ -224,8 +235,8 @@ std::FILE* OpenUniqueFile(const std::string& prefix, std::string& path) {
 std::FILE* OpenFileWithMode(const std::string& path, const char* mode) {
   // The C library here knows no "x" (create, refusing a name that exists); CREATE_NEW does it.
   const std::string text = mode;
-  if (text.find('x') == std::string::npos) return std::fopen(path.c_str(), mode);
-  const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+  if (text.find('x') == std::string::npos) return _wfopen(WideText(path).c_str(), WideText(mode).c_str());
+  const HANDLE handle = CreateFileW(WideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     SetErrnoFromLastError();
@@ -253,7 +264,7 @@ bool SetOpenFileMode(std::FILE* file, unsigned mode) {
 }
 
 bool MakeNewFolder(const std::string& path) {
-  if (CreateDirectoryA(path.c_str(), nullptr)) return true;
+  if (CreateDirectoryW(WideText(path).c_str(), nullptr)) return true;
   SetErrnoFromLastError();
   return false;
 }
@@ -267,7 +278,7 @@ std::optional<TAccountId> AccountListeningOn(unsigned) { return std::nullopt; }
 
 std::optional<std::uint64_t> FreeSpace(const std::string& folder) {
   ULARGE_INTEGER available{};
-  if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  if (!GetDiskFreeSpaceExW(WideText(folder).c_str(), &available, nullptr, nullptr)) return std::nullopt;
   return available.QuadPart;
 }
 
@@ -284,7 +295,7 @@ bool ApplyExternalAttributes(const std::string& path, std::uint8_t hostSystem, s
     attributes &= ~FILE_ATTRIBUTE_READONLY;
     if ((unixMode & kUnixOwnerWrite) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
   }
-  return SetFileAttributesA(path.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL) != 0;
+  return SetFileAttributesW(WideText(path).c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL) != 0;
 }
 
 bool IsLinkEntry(std::uint8_t hostSystem, std::uint32_t external) {

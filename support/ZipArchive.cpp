@@ -2,19 +2,22 @@
 #include "support/ZipArchive.h"
 
 #include "support/BackupArchive.h"
+#include "support/PlatformFiles.h"
 
 namespace sorvane {
 
 TZipArchive OpenZipArchive(const std::string& path, int flags) {
-  int code = 0;
-  TZipArchive archive(zip_open(path.c_str(), flags, &code));
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = platform::ZipFileSource(path, &error);
+  TZipArchive archive(source == nullptr ? nullptr : zip_open_from_source(source, flags, &error));
   if (!archive) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
+    if (source != nullptr) zip_source_free(source);
     const std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
     throw EArchiveError("Unable to open archive " + path + ": " + text);
   }
+  zip_error_fini(&error);
   return archive;
 }
 

@@ -17,6 +17,7 @@
 #include "sql/TlsMode.h"
 #include "engine/WorkFolder.h"
 #include "support/FileUtils.h"
+#include "support/PlatformFiles.h"
 #include "tools/ConsoleInput.h"
 #include "tools/ConsoleSignals.h"
 #include "tools/EngineCommands.h"
@@ -84,7 +85,7 @@ TEngineArgs ParseEngineArgs(const std::vector<std::string>& args) {
 }
 
 std::string FirstLineOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::NativePath(path), std::ios::binary);
   if (!in) throw TUsageError("cannot read the password file " + path);
   std::string line;
   std::getline(in, line);

@@ -11,6 +11,7 @@
 #include "sql/SqlScanner.h"
 #include "sql/StatementText.h"
 #include "sql/TextLines.h"
+#include "support/PlatformFiles.h"
 #include "tools/ToolCommand.h"
 
 namespace sorvane::tool {
@@ -46,7 +47,8 @@ bool ReadScriptLines(const std::vector<std::string>& args, const char* command, 
   }
   std::error_code error;
   std::ifstream in;
-  if (!std::filesystem::is_directory(args[0], error)) in.open(args[0], std::ios::binary);
+  const std::filesystem::path path = platform::NativePath(args[0]);
+  if (!std::filesystem::is_directory(path, error)) in.open(path, std::ios::binary);
   std::ostringstream text;
   if (in.is_open()) text << in.rdbuf();
   if (!in.is_open() || in.bad()) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "tools/CommandLine.h"
 #include "tools/EngineCommands.h"
 #include "tools/ToolCommand.h"
 
@@ -111,7 +112,8 @@ bool AsksForHelp(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  sorvane::tool::ShowUtf8OnConsole();
+  std::vector<std::string> args = sorvane::tool::CommandLineArguments(argc, argv);
   const std::size_t at = CommandPosition(args);
   if (at == args.size()) {
     if (!AsksForHelp(args)) return PrintUsage(std::cerr);
