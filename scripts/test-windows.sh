@@ -23,7 +23,6 @@ wineserver=/usr/lib/wine/wineserver
 # Tests that do not run on Windows yet, each with the reason; every run prints this list, so it
 # is never forgotten. Google Test leaves them out (they are not reported as skipped).
 not_yet=(
-  'FileSizeOf.*'                    # Wine here refuses to make a 5 GB sparse file
   'LocalFileGuard.*'                # its scripted server is a Python program for Linux
   'StatementTest.LocalFileNamedByTheStatementIsLoaded'  # writes a "\" path into an SQL text
   'StatementTest.LocalFileWatcherSeesEveryPieceAndMayBreakTheSendingOff'  # the same
@@ -33,8 +32,8 @@ not_yet=(
   'StatementSafety.*'               # expects folders joined with "/"
   'ScriptFiles.MissingEmptyAndNulTerminatedScripts'  # to be looked into: a NUL-terminated script fails
   'ProgramDataFiles.*'              # the Linux server cannot write into the Windows program's folders
-  'CarriedRows.*'                   # checks POSIX permission bits
-  'BackupKinds.*'                   # to be looked into: non-ASCII names through the ANSI file calls
+  'BackupKinds.TheStandardClientReplaysTheSameFolderToTheSameDatabase'  # replays through the Linux mariadb
+                                    # and mariadb-import, which cmd.exe cannot start
   'Ways/ExportLayout.*'             # expects "/"-joined folders; the server way needs a shared folder
   'Ways/Progress.*/server'          # the server's way needs a folder the Linux server shares
   'CipherCommand.*'                 # the tool's tests speak sh; cmd.exe runs them here

@@ -1,7 +1,10 @@
 // Backup and restore with the program carrying the rows, where the server cannot see the
 // program's folders (tests/engine/hidden-folders-test.sh runs these under such a server too) and
 // with a login that holds every right on the database and none on the server.
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#include <aclapi.h>
+#endif
 
 #include <filesystem>
 
@@ -19,6 +22,38 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+// Windows keeps no permission bits: whom a file lets write shows in its access list, where an
+// entry for everyone that allows writing would open it to every account.
+bool OthersMayWrite(const std::string& path) {
+  PACL access = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &access,
+                            nullptr, &descriptor) != ERROR_SUCCESS)
+    return true;
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+  constexpr ACCESS_MASK kWriting = FILE_WRITE_DATA | FILE_APPEND_DATA | GENERIC_WRITE | GENERIC_ALL;
+  bool writable = access == nullptr;  // no access list at all lets everyone in
+  for (DWORD i = 0; access != nullptr && i < access->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!GetAce(access, i, &entry)) continue;
+    const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+    if (allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && (allowed->Mask & kWriting) != 0 &&
+        EqualSid(const_cast<DWORD*>(&allowed->SidStart), everyone))
+      writable = true;
+  }
+  FreeSid(everyone);
+  LocalFree(descriptor);
+  return writable;
+}
+#else
+bool OthersMayWrite(const std::string& path) {
+  return (fs::status(path).permissions() & fs::perms::others_write) != fs::perms::none;
+}
+#endif
 
 class CarriedRows : public EngineOnServer {
  protected:
@@ -70,8 +105,8 @@ class CarriedRows : public EngineOnServer {
     ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), true)) << MessageTexts().at(0);
     const std::string folder = scratch_ / (db_ + TodayYymmdd());
     // The backup belongs to the user: nothing in it is writable by others.
-    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::others_write, fs::perms::none);
-    EXPECT_EQ(fs::status(folder + "/t.txt").permissions() & fs::perms::others_write, fs::perms::none);
+    EXPECT_FALSE(OthersMayWrite(folder));
+    EXPECT_FALSE(OthersMayWrite(folder + "/t.txt"));
     Admin("DELETE FROM " + db_ + ".t");
     ASSERT_TRUE(engine_.RestoreDB(db_, folder, TableFilesIn(folder))) << MessageTexts().at(0);
     EXPECT_EQ(Sums(), sums_);

@@ -33,6 +33,7 @@ namespace sorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::MakeSparseFile;
 using testing::TScratchFolder;
 
 #ifndef _WIN32
@@ -385,8 +386,7 @@ TEST(FileSizeOf, GivesTheFull64BitSizeOfTheFirstMatch) {
   TScratchFolder scratch;
   WriteText(scratch / "script.sql", std::string(65536, ';'));
   const std::uint64_t huge = (5ull << 30) + 7;
-  { std::ofstream(scratch / "huge.MYD"); }
-  fs::resize_file(scratch / "huge.MYD", huge);
+  ASSERT_TRUE(MakeSparseFile(scratch / "huge.MYD", huge));
   EXPECT_EQ(FileSizeOf(scratch / "script.sql"), 65536);
   EXPECT_EQ(FileSizeOf(scratch / "*.sql"), 65536);
   EXPECT_EQ(FileSizeOf(scratch / "HUGE.myd"), static_cast<std::int64_t>(huge));
