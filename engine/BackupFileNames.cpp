@@ -23,6 +23,23 @@ bool NeedsEncoding(char c) {
   }
 }
 
+// Windows gives these names to devices, whatever extension follows and in any case: a file of
+// such a name would be the device, so writing it would lose the table. The backup's names are
+// the same on every system, so that a backup moves between them whole.
+bool IsDeviceName(std::string_view stem) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  std::string name;
+  for (char c : stem) name += upper(c);
+  if (name == "CON" || name == "PRN" || name == "AUX" || name == "NUL") return true;
+  return name.size() == 4 && (name.starts_with("COM") || name.starts_with("LPT")) && name[3] >= '1' && name[3] <= '9';
+}
+
+std::string EncodedCharacter(char c) {
+  char code[4];
+  std::snprintf(code, sizeof code, "@%02x", static_cast<unsigned char>(c));
+  return code;
+}
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -36,13 +53,8 @@ std::string FileStemOfName(std::string_view name) {
   std::string stem;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
-    if (NeedsEncoding(c) || (c == ' ' && i + 1 == name.size())) {
-      char code[4];
-      std::snprintf(code, sizeof code, "@%02x", static_cast<unsigned char>(c));
-      stem += code;
-    } else {
-      stem += c;
-    }
+    const bool encoded = NeedsEncoding(c) || (c == ' ' && i + 1 == name.size()) || (i == 0 && IsDeviceName(name));
+    stem += encoded ? EncodedCharacter(c) : std::string(1, c);
   }
   return stem;
 }

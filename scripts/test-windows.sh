@@ -30,7 +30,6 @@ not_yet=(
   'FileDigest.IsTheSha256OfTheBytesAndRefusesALink'  # Wine cannot make symbolic links
   'BackupManifest.AFileNotAsTheBackupWroteItIsNamedWithWhatIsWrong'  # the same
   'StatementSafety.*'               # expects folders joined with "/"
-  'ScriptFiles.MissingEmptyAndNulTerminatedScripts'  # to be looked into: a NUL-terminated script fails
   'ProgramDataFiles.*'              # the Linux server cannot write into the Windows program's folders
   'BackupKinds.TheStandardClientReplaysTheSameFolderToTheSameDatabase'  # replays through the Linux mariadb
                                     # and mariadb-import, which cmd.exe cannot start

@@ -33,6 +33,16 @@ TEST(BackupFileNames, EveryNameComesBackFromItsFileName) {
       {"trailing ", "trailing@20"},
       {"con:*?\"<>|", "con@3a@2a@3f@22@3c@3e@7c"},
       {std::string("tab\there"), "tab@09here"},
+      // Names of Windows' devices, in any case; longer names are files as any other.
+      {"nul", "@6eul"},
+      {"CON", "@43ON"},
+      {"Com1", "@43om1"},
+      {"lpt9", "@6cpt9"},
+      {"aux", "@61ux"},
+      {"prn", "@70rn"},
+      {"com0", "com0"},
+      {"console", "console"},
+      {"nul ", "nul@20"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FileStemOfName(c.name), c.stem) << c.name;

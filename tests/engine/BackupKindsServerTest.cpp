@@ -41,6 +41,7 @@ const TDatabaseKind kKinds[] = {
       "CREATE TABLE `mysql.user` (x INT)", "INSERT INTO `mysql.user` VALUES (4)",
       "CREATE TABLE `it's ``q``` (x INT)", "INSERT INTO `it's ``q``` VALUES (5)",
       "CREATE TABLE `..` (x INT)", "CREATE TABLE `x:y%z;--` (x INT)",
+      "CREATE TABLE `con` (x INT)", "INSERT INTO `con` VALUES (6)", "CREATE TABLE `NUL` (x INT)",
       "CREATE VIEW `select` AS SELECT `group` FROM `order`"}},
     {"invisible and generated columns", "CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci",
      {"CREATE TABLE t (id INT PRIMARY KEY, secret INT INVISIBLE DEFAULT 7, g INT AS (id * 2) VIRTUAL, "
