@@ -23,12 +23,13 @@ wineserver=/usr/lib/wine/wineserver
 # Tests that do not run on Windows yet, each with the reason; every run prints this list, so it
 # is never forgotten. Google Test leaves them out (they are not reported as skipped).
 not_yet=(
-  'LocalFileGuard.*'                # its scripted server is a Python program for Linux
+  'LocalFileGuard.*'                # its scripted server is a Linux Python program, which Wine's
+                                    # cmd.exe does not start ("Can't recognize", status 9009)
   'StatementTest.LocalFileNamedByTheStatementIsLoaded'  # writes a "\" path into an SQL text
   'StatementTest.LocalFileWatcherSeesEveryPieceAndMayBreakTheSendingOff'  # the same
   'TableFileBackup.*'               # expects folders joined with "/" in the statements and messages
-  'FileDigest.IsTheSha256OfTheBytesAndRefusesALink'  # Wine cannot make symbolic links
-  'BackupManifest.AFileNotAsTheBackupWroteItIsNamedWithWhatIsWrong'  # the same
+  'FileDigest.RefusesALink'         # Wine makes no links: CreateSymbolicLink does nothing, and
+  'BackupManifest.ALinkInPlaceOfAFileIsRefused'  # a junction's reparse point is not supported
   'StatementSafety.*'               # expects folders joined with "/"
   'ProgramDataFiles.*'              # the Linux server cannot write into the Windows program's folders
   'BackupKinds.TheStandardClientReplaysTheSameFolderToTheSameDatabase'  # replays through the Linux mariadb

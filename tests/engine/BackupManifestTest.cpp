@@ -19,15 +19,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FileDigest, IsTheSha256OfTheBytesAndRefusesALink) {
+TEST(FileDigest, IsTheSha256OfTheBytes) {
   TScratchFolder scratch;
   WriteText(scratch / "abc", "abc");
   WriteText(scratch / "empty", "");
-  fs::create_symlink(scratch / "abc", scratch / "link");
   EXPECT_EQ(Sha256OfFile(scratch / "abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(Sha256OfFile(scratch / "empty"), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(Sha256OfFile(scratch / "link"), std::nullopt);
   EXPECT_EQ(Sha256OfFile(scratch / "missing"), std::nullopt);
+}
+
+TEST(FileDigest, RefusesALink) {
+  TScratchFolder scratch;
+  WriteText(scratch / "abc", "abc");
+  fs::create_symlink(scratch / "abc", scratch / "link");
+  EXPECT_EQ(Sha256OfFile(scratch / "link"), std::nullopt);
 }
 
 class BackupManifest : public ::testing::Test {
@@ -55,7 +60,7 @@ TEST_F(BackupManifest, ReadsBackWhatItWroteAndMatchesTheFilesAsTheyWere) {
 }
 
 TEST_F(BackupManifest, AFileNotAsTheBackupWroteItIsNamedWithWhatIsWrong) {
-  const std::string orders = scratch_ / "orders.txt";
+  const std::string orders = scratch_.Path() + kPathSeparator + "orders.txt";  // as the messages name it
   struct TCase {
     const char* change;
     std::function<void()> make;
@@ -63,8 +68,6 @@ TEST_F(BackupManifest, AFileNotAsTheBackupWroteItIsNamedWithWhatIsWrong) {
   };
   const TCase cases[] = {
       {"missing", [&] { fs::remove(orders); }, "The file " + orders + " that the backup's manifest lists is missing"},
-      {"a link", [&] { fs::remove(orders); fs::create_symlink(scratch_ / "orders.sql", orders); },
-       "The file " + orders + " is not a plain file, as the backup wrote it"},
       {"longer", [&] { WriteText(orders, "1\n2\n3\n"); },
        "The file " + orders + " holds 6 bytes where the backup wrote 4"},
       {"changed", [&] { WriteText(orders, "1\n9\n"); }, "The file " + orders + " differs from what the backup wrote"},
@@ -75,6 +78,13 @@ TEST_F(BackupManifest, AFileNotAsTheBackupWroteItIsNamedWithWhatIsWrong) {
     EXPECT_EQ(Mismatch(), c.message) << c.change;
     fs::remove(orders);
   }
+}
+
+TEST_F(BackupManifest, ALinkInPlaceOfAFileIsRefused) {
+  const std::string orders = scratch_.Path() + kPathSeparator + "orders.txt";
+  fs::remove(orders);
+  fs::create_symlink(scratch_ / "orders.sql", orders);
+  EXPECT_EQ(Mismatch(), "The file " + orders + " is not a plain file, as the backup wrote it");
 }
 
 // Files' owners are numbered accounts on POSIX systems only; Windows' files count as the program's own.
