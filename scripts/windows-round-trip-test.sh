@@ -9,6 +9,8 @@ linux_tool=$1 windows_tool=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-round-trip.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 login=(--host 127.0.0.1 --login root)
+# Wine reads a Linux program's arguments in the locale's character set; the names below are UTF-8.
+export LC_ALL=C.UTF-8
 
 sql() { mariadb --no-defaults --protocol=TCP --host=127.0.0.1 --user=root -N -e "$1"; }
 on_windows() { "$root/scripts/wine-run.sh" "$windows_tool" "$@" "${login[@]}"; }
@@ -18,6 +20,9 @@ native() { local path=${1//\//\\}; echo "Z:$path"; }
 
 sql "DROP DATABASE IF EXISTS shop"
 mariadb --no-defaults --protocol=TCP --host=127.0.0.1 --user=root <"$root/tests/fixtures/shop.sql"
+# A table and folders named beyond ASCII: their files' names go through Windows' wide calls.
+sql "CREATE TABLE shop.\`Ünïcode 表\` (\`ü\` VARCHAR(5) PRIMARY KEY) CHARACTER SET utf8mb4;
+     INSERT INTO shop.\`Ünïcode 表\` VALUES ('表x'), ('ö')"
 tables=$(sql "SELECT GROUP_CONCAT(CONCAT('shop.\`', table_name, '\`')) FROM information_schema.tables
               WHERE table_schema = 'shop' AND table_type = 'BASE TABLE'")
 checksums() { sql "CHECKSUM TABLE $tables EXTENDED"; }
@@ -58,15 +63,16 @@ trip() {
   fi
 }
 
-mkdir -p "$work/from-windows" "$work/from-linux" "$work/work"
-trip "folder, Windows to Linux" on_windows --folder "$(native "$work/from-windows")" --undated \
-  -- on_linux --folder "$work/from-windows"
-trip "archive, Windows to Linux" on_windows --archive "$(native "$work/from-windows.zip")" \
-  -- on_linux --archive "$work/from-windows.zip" --work-folder "$work/work"
-trip "folder, Linux to Windows" on_linux --folder "$work/from-linux" --undated \
-  -- on_windows --folder "$(native "$work/from-linux")"
-trip "archive, Linux to Windows" on_linux --archive "$work/from-linux.zip" --work-folder "$work/work" \
-  -- on_windows --archive "$(native "$work/from-linux.zip")"
+from_windows="$work/from Windows 表" from_linux="$work/from Linux ü"
+mkdir -p "$from_windows" "$from_linux" "$work/work"
+trip "folder, Windows to Linux" on_windows --folder "$(native "$from_windows")" --undated \
+  -- on_linux --folder "$from_windows"
+trip "archive, Windows to Linux" on_windows --archive "$(native "$from_windows.zip")" \
+  -- on_linux --archive "$from_windows.zip" --work-folder "$work/work"
+trip "folder, Linux to Windows" on_linux --folder "$from_linux" --undated \
+  -- on_windows --folder "$(native "$from_linux")"
+trip "archive, Linux to Windows" on_linux --archive "$from_linux.zip" --work-folder "$work/work" \
+  -- on_windows --archive "$(native "$from_linux.zip")"
 
 echo "round-trip: $((4 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
