@@ -28,8 +28,8 @@ bool Succeeded(NTSTATUS status) { return status >= 0; }
 
 std::optional<std::string> Sha256OfFile(const std::string& path) {
   // The link itself is opened, never what it names, and a link is refused as on POSIX.
-  const HANDLE handle = CreateFileW(platform::WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const HANDLE handle = CreateFileW(platform::WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   const std::unique_ptr<void, TCloseHandle> file(handle);
   BY_HANDLE_FILE_INFORMATION info{};

@@ -130,8 +130,9 @@ bool ReadEntryFacts(const std::string& path, bool followLinks, TEntryFacts& fact
   }
   // A link's own attributes describe the link; following it means opening what it names.
   if (followLinks && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    const HANDLE target = CreateFileW(WideText(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE target =
+        CreateFileW(WideText(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (target == INVALID_HANDLE_VALUE) {
       SetErrnoFromLastError();
       return false;
@@ -211,8 +212,8 @@ std::string MakeUniqueFolder(const std::string& prefix) {
 std::FILE* OpenUniqueFile(const std::string& prefix, std::string& path) {
   for (int i = 0; i < kUniqueNameTries; ++i) {
     path = prefix + UniqueEnding();
-    const HANDLE handle = CreateFileW(WideText(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(WideText(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
       break;
@@ -236,8 +237,8 @@ std::FILE* OpenFileWithMode(const std::string& path, const char* mode) {
   // The C library here knows no "x" (create, refusing a name that exists); CREATE_NEW does it.
   const std::string text = mode;
   if (text.find('x') == std::string::npos) return _wfopen(WideText(path).c_str(), WideText(mode).c_str());
-  const HANDLE handle = CreateFileW(WideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(WideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     SetErrnoFromLastError();
     return nullptr;

@@ -136,8 +136,8 @@ TEST_F(ScriptFiles, MissingEmptyAndNulTerminatedScripts) {
   EXPECT_TRUE(engine_.RunScriptFile(Script("empty.sql", "")));
   // The batch runner connects; no statement follows.
   EXPECT_THAT(ui_.monitorLines, ElementsAre("CONNECT ", "Result: OK."));
-  EXPECT_TRUE(engine_.RunScriptFile(
-      Script("ends-at-nul.sql", "INSERT INTO " + db_ + ".t VALUES (1);\n" + std::string(1, '\0') + "INSERT INTO nowhere;")))
+  EXPECT_TRUE(engine_.RunScriptFile(Script(
+      "ends-at-nul.sql", "INSERT INTO " + db_ + ".t VALUES (1);\n" + std::string(1, '\0') + "INSERT INTO nowhere;")))
       << ::testing::PrintToString(MessageTexts());
   EXPECT_EQ(Rows(), 1);
 }

@@ -41,7 +41,8 @@ inline bool MakeSparseFile(const std::string& path, std::uint64_t size) {
 #ifdef _WIN32
   // The C library here extends a file by writing zeros, gigabytes of them; the system's own
   // end-of-file call leaves the gap unwritten, as POSIX's truncate does.
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr);
+  const HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   // Marked sparse, NTFS allocates nothing for the gap either; a file system without sparse files
   // refuses the mark and still sets the end.
