@@ -2,6 +2,8 @@
 #include "tools/CommandLine.h"
 
 #ifdef _WIN32
+#include <cstdlib>
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -29,8 +31,11 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 void ShowUtf8OnConsole() {
 #ifdef _WIN32
-  // A console shows bytes in its own code page, the OEM one unless told otherwise.
-  SetConsoleOutputCP(CP_UTF8);
+  // A console shows bytes in its own code page, the OEM one unless told otherwise. The console is
+  // the shell's too, so its own code page comes back when the program ends.
+  static const UINT shellCodePage = GetConsoleOutputCP();
+  if (shellCodePage == 0 || !SetConsoleOutputCP(CP_UTF8)) return;
+  std::atexit([] { SetConsoleOutputCP(shellCodePage); });
 #endif
 }
 
