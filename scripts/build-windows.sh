@@ -186,7 +186,12 @@ build_connector() {
   say "building Connector/C from mariadb $mariadb_version"
   unpack mariadb "$work" libmariadb
   # The authentication plugins of MySQL 8 and MariaDB are linked in: a lone program finds no plugin folder.
+  # The Windows version is named on the command line because the certificate checks lower a named
+  # version to Windows 7's, whose chain-engine settings every Windows since 7 and Wine accept; left
+  # unnamed, mingw-w64's headers give Windows 10's larger settings, which Wine 8 refuses with
+  # E_INVALIDARG, so no server certificate would verify against a CA file under Wine.
   cmake_deps -S "$work/libmariadb" -B "$work/build" -DWITH_SSL=SCHANNEL -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF \
+    -DCMAKE_C_FLAGS=-D_WIN32_WINNT=0x0A00 \
     -DCLIENT_PLUGIN_CACHING_SHA2_PASSWORD=STATIC -DCLIENT_PLUGIN_SHA256_PASSWORD=STATIC \
     -DCLIENT_PLUGIN_CLIENT_ED25519=STATIC -DCLIENT_PLUGIN_DIALOG=STATIC -DCLIENT_PLUGIN_MYSQL_CLEAR_PASSWORD=STATIC \
     -DWITH_EXTERNAL_ZLIB=ON -DINSTALL_LIBDIR=lib -DINSTALL_INCLUDEDIR=include/mariadb \
@@ -237,7 +242,11 @@ werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 # Without debugging information, which slows the cross-build most and the package strips anyway;
 # at -O2 as the Linux build (GCC 12 warns falsely of overlapping copies inside std::string at -O3).
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSORVANE_WERROR="$werror" \
+# A build folder configured against another dependency folder (an older recipe) starts afresh:
+# CMake keeps the libraries it found in its cache and would go on linking the old ones.
+fresh=()
+if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -q "$prefix" "$build_dir/CMakeCache.txt"; then fresh=(--fresh); fi
+cmake "${fresh[@]}" -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSORVANE_WERROR="$werror" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DSORVANE_BUILD_APP=OFF -DSORVANE_BUILD_BENCH=OFF "$@"
 cmake --build "$build_dir" -j "$jobs"

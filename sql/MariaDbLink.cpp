@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "sql/ClientFileName.h"
 #include "support/FileHandle.h"
 
 namespace sorvane {
@@ -79,7 +80,8 @@ void SetTlsOptions(MYSQL* mysql, const TConnectSettings& settings) {
   const my_bool verify = settings.tlsMode == TTlsMode::Verify;
   mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &useTls);
   mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
-  if (verify && !settings.tlsCaFile.empty()) mysql_optionsv(mysql, MYSQL_OPT_SSL_CA, settings.tlsCaFile.c_str());
+  if (verify && !settings.tlsCaFile.empty())
+    mysql_optionsv(mysql, MYSQL_OPT_SSL_CA, ClientLibraryFileName(settings.tlsCaFile).c_str());
 }
 
 class TMariaDbLink final : public TClientLink {

@@ -21,6 +21,14 @@ constexpr TModeName kModes[] = {{TTlsMode::Off, "off"},
 
 bool Holds(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
+// The library's words for a certificate issued for another name: its own after OpenSSL's or
+// GnuTLS's check, the system's text of CERT_E_CN_NO_MATCH after Windows' (Schannel) check, whose
+// error code itself is cut off the library's message.
+bool IsHostNameMismatch(const std::string& libraryMessage) {
+  return Holds(libraryMessage, "Validation of SSL server certificate failed") ||
+         Holds(libraryMessage, "The certificate's CN name does not match the passed value");
+}
+
 }  // namespace
 
 std::optional<TTlsMode> TlsModeNamed(std::string_view name) {
@@ -48,7 +56,7 @@ std::string ConnectFailureText(TTlsMode mode, const std::string& host, const std
   const std::string reason = " (" + libraryMessage + ").";
   if (Holds(libraryMessage, "server does not support it")) return UnencryptedRefusal(mode, host);
   if (mode != TTlsMode::Verify) return "The TLS handshake with the server " + host + " failed" + reason;
-  if (Holds(libraryMessage, "Validation of SSL server certificate failed"))
+  if (IsHostNameMismatch(libraryMessage))
     return "The certificate of the server " + host + " is not issued for the host name " + host + reason;
   return "The certificate of the server " + host + " does not verify against " +
          (caFile.empty() ? "the system's trusted certificates" : "the CA file " + caFile) + reason;

@@ -8,6 +8,7 @@
 
 #include "engine/BackupFolder.h"
 #include "engine/LocalDate.h"
+#include "support/FileUtils.h"
 #include "tests/engine/EngineServerFixture.h"
 
 namespace sorvane::testing {
@@ -21,7 +22,7 @@ using ::testing::StartsWith;
 struct TTlsCase {
   const char* mode;
   const char* host;
-  const char* caFile;  // a file of the TLS server's folder, or none
+  std::string caFile;  // a file of the TLS server's folder, or none
   const char* outcome;  // empty: connects; otherwise the start of the failure's message
 };
 
@@ -36,7 +37,7 @@ class TlsConnection : public EngineOnServer {
     engine_.Disconnect();
     engine_.SetHost(c.host);
     engine_.SetTlsMode(c.mode);
-    engine_.SetTlsCaFile(*c.caFile ? TlsFolder() + "/" + c.caFile : "");
+    engine_.SetTlsCaFile(c.caFile.empty() ? "" : TlsFolder() + kPathSeparator + c.caFile);
     return engine_.Connect();
   }
   std::string SessionCipher() {
@@ -81,6 +82,8 @@ TEST_F(TlsOnTlsServer, EveryModeConnectsEncryptedOrIsRefusedInOneSentence) {
       {"", "127.0.0.1", "", ""},
       {"required", "127.0.0.1", "", ""},
       {"verify", "127.0.0.1", "ca.pem", ""},
+      {"verify", "127.0.0.1", "Zoë" + std::string(1, kPathSeparator) + "ca.pem", ""},
+      {"verify", "127.0.0.1", "証明書" + std::string(1, kPathSeparator) + "ca.pem", ""},
       // The server refuses every connection in the clear, and says why.
       {"off", "127.0.0.1", "", "Access denied for user 'root'@'127.0.0.1'"},
       {"verify", "127.0.0.1", "other-ca.pem", "The certificate of the server 127.0.0.1 does not verify against the CA file "},
