@@ -7,10 +7,10 @@
 #include "app/DefaultErrorBox.h"
 #include "app/InterfaceThread.h"
 #include "app/LabelPlacement.h"
-#include "app/MachineIdentity.h"
 #include "app/QtText.h"
 #include "app/SessionSettings.h"
 #include "app/UnattendedBackup.h"
+#include "support/MachineIdentity.h"
 
 namespace sorvane {
 

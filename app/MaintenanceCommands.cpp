@@ -3,11 +3,11 @@
 #include <cctype>
 #include <chrono>
 
-#include "app/MachineIdentity.h"
 #include "app/MainForm.h"
 #include "app/QtText.h"
 #include "engine/WorkFolder.h"
 #include "support/FileUtils.h"
+#include "support/SystemFolders.h"
 
 namespace sorvane {
 
@@ -22,15 +22,6 @@ bool IsLocalHost(const std::string& host) {
   const std::string localhost = "localhost";
   return std::equal(host.begin(), host.end(), localhost.begin(), localhost.end(),
                     [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
-}
-
-// A folder of this computer that the remote server can reach under the same path.
-std::string ProposedSharedFolder() {
-#ifdef _WIN32
-  return "\\\\" + LocalComputerName() + "\\temp";
-#else
-  return SystemTempFolder();
-#endif
 }
 
 // Without blanks and control characters at either end.
@@ -134,7 +125,7 @@ bool TCorvelFm::ChooseTempFolder(std::string& folder) {
     return true;
   }
   if (!dialogs_.Confirm(kSharedFolderQuestion)) return false;
-  std::string shared = dialogs_.InputBox("Shared folder", "", ProposedSharedFolder());
+  std::string shared = dialogs_.InputBox("Shared folder", "", platform::ProposedSharedFolder());
   // An emptied box names no folder the server could write to: the person declined.
   if (TrimmedName(shared).empty()) return false;
   if (shared.back() != kPathSeparator) shared += kPathSeparator;

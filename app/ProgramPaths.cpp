@@ -1,11 +1,8 @@
 // Where the program finds its own files.
 #include "app/ProgramPaths.h"
 
-#include <QCoreApplication>
-#include <QDir>
-
-#include "app/QtText.h"
 #include "support/FileUtils.h"
+#include "support/SystemFolders.h"
 
 namespace sorvane {
 
@@ -17,7 +14,7 @@ std::string InProgramFolder(const std::string& programFolder, const std::string&
 
 }  // namespace
 
-std::string ProgramFolder() { return FromQt(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())); }
+std::string ProgramFolder() { return platform::ExecutableFolder(); }
 
 std::string SettingsFilePath(const std::string& programFolder) { return InProgramFolder(programFolder, "sorvane.ini"); }
 
@@ -32,12 +29,6 @@ std::string InstallFilePath(const std::string& programFolder, const std::string&
   return InProgramFolder(programFolder, value);
 }
 
-std::string DefaultBackupFolder() {
-#ifdef _WIN32
-  return "c:\\MySqlBackup";
-#else
-  return FromQt(QDir::homePath()) + "/MySqlBackup";
-#endif
-}
+std::string DefaultBackupFolder() { return platform::DefaultBackupFolder(); }
 
 }  // namespace sorvane

@@ -23,7 +23,8 @@ std::string HtmlManualPath(const std::string& programFolder);
 // separator is not doubled.
 std::string InstallFilePath(const std::string& programFolder, const std::string& value);
 
-// The backup folder when the settings name none: a folder in the user's home.
+// The backup folder when the settings name none: c:\MySqlBackup on Windows, a folder in the
+// user's home elsewhere.
 std::string DefaultBackupFolder();
 
 }  // namespace sorvane

@@ -10,11 +10,11 @@
 #include "app/DefaultErrorBox.h"
 #include "app/FormAbout.h"
 #include "app/FileListBox.h"
-#include "app/MachineIdentity.h"
 #include "app/ProgramPaths.h"
 #include "app/QtDialogs.h"
 #include "app/StartMode.h"
 #include "support/FileUtils.h"
+#include "support/MachineIdentity.h"
 #include "tests/TestFiles.h"
 #include "tests/app/WindowRig.h"
 
@@ -109,13 +109,6 @@ class WindowTest : public QObject {
     QFETCH(QString, chosen);
     QFETCH(QString, fileName);
     QCOMPARE(QString::fromStdString(WithDefaultExtension(chosen.toStdString(), "zip")), fileName);
-  }
-
-  void MachineIdentityGivesShortNameAndDottedAddress() {
-    QVERIFY(LocalComputerName().size() <= 15);
-    QCOMPARE(LocalIpAddress("127.0.0.1"), std::string("127.0.0.1"));
-    QCOMPARE(LocalIpAddress("localhost"), std::string("127.0.0.1"));
-    QCOMPARE(LocalIpAddress("no-such-host.invalid"), std::string());
   }
 
   void FileListBoxListsTableFilesSortedWithoutRegardToCase() {

@@ -1,4 +1,4 @@
-// Who this computer is on the network: its name and its address, for the window's labels.
+// Who this computer is on the network: its name and its address, as the window's labels show them.
 #pragma once
 
 #include <string>
