@@ -9,6 +9,7 @@
 
 #include "engine/BkData.h"
 #include "engine/LocalDate.h"
+#include "support/FileUtils.h"
 #include "tests/ScratchFolder.h"
 #include "tests/engine/OldServerLink.h"
 #include "tests/engine/RecordingUi.h"
@@ -16,10 +17,12 @@
 namespace sorvane::testing {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
 using ::testing::Value;
 namespace fs = std::filesystem;
 
@@ -28,6 +31,14 @@ class TableFileBackup : public ::testing::Test {
   TableFileBackup() : engine(ui, server.Factory()) {
     server.databases = {{"shop", {"orders", "items"}}, {"empty", {}}};
     engine.SetMonitorMemo(&ui);
+  }
+
+  // A name in the scratch folder, joined as the program joins folders.
+  std::string Native(const std::string& name) const { return scratch.Path() + kPathSeparator + name; }
+  // A folder as the statements name it: "/" between its parts on every system.
+  static std::string InSql(std::string folder) {
+    std::replace(folder.begin(), folder.end(), kPathSeparator, '/');
+    return folder;
   }
 
   std::vector<std::string> MessageTexts() const {
@@ -43,11 +54,11 @@ class TableFileBackup : public ::testing::Test {
 };
 
 TEST_F(TableFileBackup, DatedBackupSendsTheLockedBatchIntoTheDatedFolder) {
-  const std::string target = scratch / ("shop" + TodayYymmdd());
+  const std::string target = Native("shop" + TodayYymmdd());
   ASSERT_TRUE(engine.BackupDB("shop", scratch.Path(), true));
   EXPECT_THAT(server.received,
               ElementsAre("SHOW TABLES FROM shop", "BEGIN", "USE shop", "LOCK TABLES orders READ,items READ",
-                          "FLUSH TABLES", "BACKUP TABLE orders,items TO '" + target + "'", "UNLOCK TABLES",
+                          "FLUSH TABLES", "BACKUP TABLE orders,items TO '" + InSql(target) + "'", "UNLOCK TABLES",
                           "COMMIT"));
   EXPECT_TRUE(fs::exists(target + "/orders.frm"));
   EXPECT_THAT(ui.messages, IsEmpty());
@@ -58,8 +69,8 @@ TEST_F(TableFileBackup, DatedBackupSendsTheLockedBatchIntoTheDatedFolder) {
 }
 
 TEST_F(TableFileBackup, UndatedFolderKeepsItsOneTrailingSeparator) {
-  ASSERT_TRUE(engine.BackupDB("shop", scratch.Path() + "/", false));
-  EXPECT_EQ(server.received[5], "BACKUP TABLE orders,items TO '" + scratch.Path() + "/'");
+  ASSERT_TRUE(engine.BackupDB("shop", scratch.Path() + kPathSeparator, false));
+  EXPECT_EQ(server.received[5], "BACKUP TABLE orders,items TO '" + InSql(scratch.Path()) + "/'");
 }
 
 TEST_F(TableFileBackup, FolderTooShortOrNotCreatableStopsBeforeSending) {
@@ -92,7 +103,7 @@ TEST_F(TableFileBackup, NameWithABlankIsQuotedInTheLockWhichTheServerRefuses) {
 // Up to the last server before 5.5 the server writes and reads the table files; from 5.5 on the
 // program exports definitions and rows itself, with statements this played server refuses.
 TEST_F(TableFileBackup, TableFilesServeUpToTheLastServerThatWritesThem) {
-  const std::string folder = scratch.Path() + "/";
+  const std::string folder = InSql(scratch.Path()) + "/";
   const struct {
     unsigned long version;
     bool tableFiles;
@@ -147,7 +158,7 @@ TEST_F(TableFileBackup, RestoreDropsCreatesAndRestoresTheListedTables) {
   ASSERT_TRUE(engine.BackupDB("shop", scratch.Path(), false));
   server.received.clear();
   ASSERT_TRUE(engine.RestoreDB("copy", scratch.Path(), {"orders.frm", "items.frm"}));
-  const std::string source = scratch.Path() + "/";
+  const std::string source = InSql(scratch.Path()) + "/";
   EXPECT_THAT(server.received,
               ElementsAre("BEGIN", "DROP DATABASE IF EXISTS copy", "CREATE DATABASE IF NOT EXISTS copy", "USE copy",
                           "RESTORE TABLE orders,items FROM '" + source + "'", "FLUSH TABLES", "UNLOCK TABLES",
@@ -158,9 +169,9 @@ TEST_F(TableFileBackup, RestoreDropsCreatesAndRestoresTheListedTables) {
 TEST_F(TableFileBackup, RestoreCutsTenCharactersFromTheFirstDot) {
   for (const char* name : {"ORDERS.FRM", "my.table.frm", "plain"}) std::ofstream(scratch / name) << "x";
   EXPECT_FALSE(engine.RestoreDB("shop", scratch.Path(), {"ORDERS.FRM", "my.table.frm", "plain"}));
-  EXPECT_EQ(server.received[4], "RESTORE TABLE ORDERS,my,plain FROM '" + scratch.Path() + "/'");
+  EXPECT_EQ(server.received[4], "RESTORE TABLE ORDERS,my,plain FROM '" + InSql(scratch.Path()) + "/'");
   // A folder made by hand, as a backup of an earlier version, restores after a one-line warning.
-  EXPECT_EQ(ui.messages.at(0).text, "The backup in " + scratch.Path() + "/ has no manifest, as backups made before "
+  EXPECT_EQ(ui.messages.at(0).text, "The backup in " + Native("") + " has no manifest, as backups made before "
                                     "it had none, so its files cannot be verified.");
 }
 
@@ -178,30 +189,43 @@ TEST_F(TableFileBackup, RestoreWithNothingToRestoreLeavesTheDatabaseAlone) {
 // lies under that name already (left over, or planted as a link by another account) is left alone.
 TEST_F(TableFileBackup, SingleFileRunsWorkInAFolderOfTheirOwnAndDeleteIt) {
   const std::string archive = scratch / "shop.zip";
-  const std::string base = scratch / "share/tempvideodata";
-  fs::create_directories(scratch / "elsewhere");
+  const std::string base = Native("share") + kPathSeparator + "tempvideodata";
   fs::create_directories(base + "tempvideodata");
   std::ofstream(base + "tempvideodata/stale.frm") << "old";
+#ifdef _WIN32
+  // Wine makes no symbolic links: a folder of someone else's stands under the name instead.
+  fs::create_directories(base);
+  std::ofstream(base + "/theirs.txt") << "theirs";
+#else
+  fs::create_directories(scratch / "elsewhere");
   fs::create_directory_symlink(scratch / "elsewhere", base);
+#endif
+  // Six letters or digits make the working folder's name unique; the statements name it with "/".
+  const std::string unique = "\\w\\w\\w\\w\\w\\w/'";
   ASSERT_TRUE(engine.BackupDbToFile("shop", archive, base));
-  EXPECT_THAT(server.received[5],
-              ::testing::MatchesRegex("BACKUP TABLE orders,items TO '" + base + "tempvideodata-[A-Za-z0-9]{6}/'"));
+  EXPECT_THAT(server.received[5], MatchesRegex("BACKUP TABLE orders,items TO '" + InSql(base) + "tempvideodata-" + unique));
   EXPECT_TRUE(fs::exists(archive));
   EXPECT_EQ(ui.hourglassShown, 1);
   EXPECT_EQ(ui.hourglassDepth, 0);
 
   server.received.clear();
   ASSERT_TRUE(engine.RestoreDbFromFile("copy", archive, base));
-  EXPECT_THAT(server.received, ::testing::Contains(::testing::MatchesRegex(
-                                   "RESTORE TABLE (orders,items|items,orders) FROM '" + base + "-[A-Za-z0-9]{6}/'")));
+  const auto restoreFrom = [&](const std::string& tables) {
+    return MatchesRegex("RESTORE TABLE " + tables + " FROM '" + InSql(base) + "-" + unique);
+  };
+  EXPECT_THAT(server.received, Contains(AnyOf(restoreFrom("orders,items"), restoreFrom("items,orders"))));
   EXPECT_THAT(ui.messages, IsEmpty());
 
   std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(scratch / "share")) left.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(Native("share"))) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_THAT(left, ElementsAre("tempvideodata", "tempvideodatatempvideodata"));
+#ifdef _WIN32
+  EXPECT_TRUE(fs::exists(base + "/theirs.txt"));
+#else
   EXPECT_TRUE(fs::is_symlink(base));
   EXPECT_TRUE(fs::is_empty(scratch / "elsewhere"));
+#endif
   EXPECT_TRUE(fs::exists(base + "tempvideodata/stale.frm"));
 }
 

@@ -142,7 +142,8 @@ TEST_F(StatementTest, BatchConnectsFirstAndPositionsTrackTheStatement) {
 TEST_F(StatementTest, LocalFileNamedByTheStatementIsLoaded) {
   const auto file = std::filesystem::temp_directory_path() / ("sorvane-load-" + db_ + ".txt");
   std::ofstream(file, std::ios::binary) << "7\tseven\n8\teight\n";
-  EXPECT_EQ(transact_.ExecSql("LOAD DATA LOCAL INFILE '" + file.string() + "' INTO TABLE t"), 2);
+  // Named in SQL with "/" between folders: a "\" in a quoted text is an escape.
+  EXPECT_EQ(transact_.ExecSql("LOAD DATA LOCAL INFILE '" + file.generic_string() + "' INTO TABLE t"), 2);
   std::filesystem::remove(file);
   EXPECT_EQ(admin_.Rows("SELECT b FROM " + db_ + ".t WHERE a = 8").at(0).at(0), "eight");
 }
@@ -152,7 +153,7 @@ TEST_F(StatementTest, LocalFileWatcherSeesEveryPieceAndMayBreakTheSendingOff) {
   std::string rows;
   for (int a = 100; a < 30000; ++a) rows += std::to_string(a) + "\tvalue\n";
   std::ofstream(file, std::ios::binary) << rows;
-  const std::string load = "LOAD DATA LOCAL INFILE '" + file.string() + "' INTO TABLE t";
+  const std::string load = "LOAD DATA LOCAL INFILE '" + file.generic_string() + "' INTO TABLE t";
   std::string seen;
   transact_.LocalFileWatcher = [&seen](const char* data, std::size_t size) {
     seen.append(data, size);
