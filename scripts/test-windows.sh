@@ -25,17 +25,10 @@ wineserver=/usr/lib/wine/wineserver
 not_yet=(
   'LocalFileGuard.*'                # its scripted server is a Linux Python program, which Wine's
                                     # cmd.exe does not start ("Can't recognize", status 9009)
-  'StatementTest.LocalFileNamedByTheStatementIsLoaded'  # writes a "\" path into an SQL text
-  'StatementTest.LocalFileWatcherSeesEveryPieceAndMayBreakTheSendingOff'  # the same
-  'TableFileBackup.*'               # expects folders joined with "/" in the statements and messages
   'FileDigest.RefusesALink'         # Wine makes no links: CreateSymbolicLink does nothing, and
   'BackupManifest.ALinkInPlaceOfAFileIsRefused'  # a junction's reparse point is not supported
-  'StatementSafety.*'               # expects folders joined with "/"
-  'ProgramDataFiles.*'              # the Linux server cannot write into the Windows program's folders
   'BackupKinds.TheStandardClientReplaysTheSameFolderToTheSameDatabase'  # replays through the Linux mariadb
                                     # and mariadb-import, which cmd.exe cannot start
-  'Ways/ExportLayout.*'             # expects "/"-joined folders; the server way needs a shared folder
-  'Ways/Progress.*/server'          # the server's way needs a folder the Linux server shares
   'CipherCommand.*'                 # the tool's tests speak sh; cmd.exe runs them here
   'SqlTextCommands.*'               # the same
   'EngineCommands.*'                # the same (scripts/windows-round-trip-test.sh covers the tool)
@@ -62,6 +55,13 @@ scripts/package-windows.sh "$package/sorvane-tool-windows-x64.zip" >/dev/null
 unzip -q "$package/sorvane-tool-windows-x64.zip" -d "$package/unpacked"
 
 run_inside() {
+  # The server takes a folder the Windows program names, "C:/users/…", as a path inside its data
+  # folder: there "C:" leads to Wine's drive C, so the server writes and reads the program's
+  # folders as a server on the same Windows computer does (--ignore-db-dirs: it is no database).
+  # Its account may write into the folders the programs make, as a Windows server's service
+  # account may: Windows keeps no mode bits, and Wine gives new folders the umask's.
+  ln -s "$WINEPREFIX/drive_c" "$SORVANE_SANDBOX_DIR/data/C:"
+  umask 000
   "$wineserver" -p
   status=0
   ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -LE fault "$@" || status=$?
@@ -73,4 +73,4 @@ run_inside() {
 }
 export -f run_inside
 export build_dir wineserver linux_tool package
-scripts/sandbox-server.sh run -- bash -c 'run_inside "$@"' run-inside "$@"
+scripts/sandbox-server.sh run --server-option --ignore-db-dirs=C: -- bash -c 'run_inside "$@"' run-inside "$@"

@@ -72,9 +72,12 @@ class ProgramDataFiles : public EngineOnServer {
   // Loads the table's data file from the scratch folder.
   void LoadDataFileOf(const std::string& table) {
     LoadDataFileLocally([this](const std::string& statement) { return transact_.ExecExact(statement); },
-                        "LOAD DATA LOCAL INFILE '" + (scratch_ / (table + ".txt")) + "' INTO TABLE " + table +
+                        "LOAD DATA LOCAL INFILE '" + InSql(table + ".txt") + "' INTO TABLE " + table +
                             " CHARACTER SET binary");
   }
+  // A file of the scratch folder as a statement names it: "/" between folders on every system,
+  // as a "\" in a quoted text is an escape.
+  std::string InSql(const std::string& name) const { return std::filesystem::path(scratch_ / name).generic_string(); }
   // The program's file of table t, loaded into a copy of t, gives t's rows back.
   void ExpectProgramFileLoadsBack() {
     Admin("CREATE TABLE " + db_ + ".copy LIKE " + db_ + ".t");
@@ -93,7 +96,7 @@ TEST_F(ProgramDataFiles, AreByteForByteTheServersFilesForEveryTypeAndLoadBack) {
   Admin(std::string("INSERT INTO ") + db_ + ".t (id, ti, si, mi, bi, bu, de, fl, db, b1, b64, bo, da, tm, dt, ts, yr,"
         " ch, vc, l1, bn, vb, tt, tx, mt, lt, tb, bl, mb, lb, en, st, js, ge, pt, ls, pg, i4, i6, uu, gc, hid) VALUES " +
         kEdgeRows);
-  Admin("SELECT * FROM " + db_ + ".t INTO OUTFILE '" + (scratch_ / "server.txt") + "' CHARACTER SET binary");
+  Admin("SELECT * FROM " + db_ + ".t INTO OUTFILE '" + InSql("server.txt") + "' CHARACTER SET binary");
   WriteDataFileOf("t");
   const std::string server = ReadText(scratch_ / "server.txt");
   ASSERT_GT(server.size(), 70000u);
@@ -127,6 +130,12 @@ TEST_F(ProgramDataFiles, BitValuesHoldingTabLineFeedOrBackslashLoadBackWhole) {
 TEST_F(ProgramDataFiles, AreMadeWithTheUsersUmaskAndNeverOverwrite) {
   Admin("CREATE TABLE " + db_ + ".t (x INT)");
   Admin("INSERT INTO " + db_ + ".t VALUES (1)");
+  std::vector<std::string> tables = {"t"};
+#ifdef _WIN32
+  // Windows keeps no mode bits (a new file takes its folder's access list), and Wine makes no
+  // links: what stays is that a second backup into the same folder overwrites nothing.
+  WriteDataFileOf("t");
+#else
   const mode_t before = umask(027);
   WriteDataFileOf("t");
   umask(before);
@@ -137,7 +146,9 @@ TEST_F(ProgramDataFiles, AreMadeWithTheUsersUmaskAndNeverOverwrite) {
   // A second backup into the same folder, and a link planted where a data file goes.
   std::filesystem::create_symlink(scratch_ / "elsewhere", scratch_ / "u.txt");
   Admin("CREATE TABLE " + db_ + ".u (x INT)");
-  for (const char* table : {"t", "u"}) {
+  tables.push_back("u");
+#endif
+  for (const auto& table : tables) {
     try {
       WriteDataFileOf(table);
       ADD_FAILURE() << table << " was written";

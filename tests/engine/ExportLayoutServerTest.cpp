@@ -11,6 +11,7 @@
 
 #include "engine/BackupFolder.h"
 #include "engine/LocalDate.h"
+#include "tests/NativePaths.h"
 #include "tests/TestFiles.h"
 #include "tests/engine/EngineServerFixture.h"
 
@@ -79,7 +80,7 @@ class ExportLayout : public EngineOnServer, public ::testing::WithParamInterface
 
 TEST_P(ExportLayout, FolderBackupAndRestoreGiveBackEveryTable) {
   ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), true)) << ui_.messages.at(0).text;
-  const std::string folder = scratch_ / (db_ + TodayYymmdd());
+  const std::string folder = NativeJoin(scratch_.Path(), db_ + TodayYymmdd());
   EXPECT_THAT(Sorted(TableFilesIn(folder)),
               ElementsAre("child.sql", "crash.sql", "nothing.sql", "parent.sql", "plain.sql", "shown.sql"));
   EXPECT_TRUE(fs::exists(folder + "/parent.txt"));
@@ -90,7 +91,7 @@ TEST_P(ExportLayout, FolderBackupAndRestoreGiveBackEveryTable) {
   EXPECT_THAT(ReadText(folder + "/plain.sql"), EndsWith(";\n-- Columns of the data file: `x`,`s`\n"));
   // Whichever connection reads the rows (a further one's statements are marked with its number).
   EXPECT_THAT(ui_.monitorLines, Contains(EndsWith(ByServer() ? "SELECT `id`,`raw`,`note` FROM `parent` INTO OUTFILE '" +
-                                                         folder + "/parent.txt' CHARACTER SET binary"
+                                                         InSql(folder) + "/parent.txt' CHARACTER SET binary"
                                                    : "SELECT `id`,`raw`,`note` FROM `parent`")));
   ExpectNothingLocked();
 
@@ -99,7 +100,7 @@ TEST_P(ExportLayout, FolderBackupAndRestoreGiveBackEveryTable) {
   EXPECT_THAT(ui_.messages, IsEmpty());
   ExpectRestoredAsBackedUp();
   EXPECT_THAT(ui_.monitorLines,
-              Contains(EndsWith(std::string(ByServer() ? "LOAD DATA INFILE '" : "LOAD DATA LOCAL INFILE '") + folder +
+              Contains(EndsWith(std::string(ByServer() ? "LOAD DATA INFILE '" : "LOAD DATA LOCAL INFILE '") + InSql(folder) +
                                 "/parent.txt' INTO TABLE `parent` CHARACTER SET binary (`id`,`raw`,`note`)")));
 }
 
@@ -157,7 +158,7 @@ TEST_P(ExportLayout, RestoreByALoginWithoutTheFilePrivilege) {
 
 TEST_P(ExportLayout, SecondBackupIntoTheSameFolderIsRefusedAndKeepsTheFirst) {
   ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), true));
-  const std::string folder = scratch_ / (db_ + TodayYymmdd());
+  const std::string folder = NativeJoin(scratch_.Path(), db_ + TodayYymmdd());
   const std::string firstDefinition = ReadText(folder + "/parent.sql");
   Admin("ALTER TABLE " + db_ + ".parent ADD COLUMN extra INT");
   ui_.monitorLines.clear();
@@ -192,7 +193,7 @@ TEST_P(ExportLayout, DataFileWithADuplicateKeyIsRefused) {
   }
   ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), false));
   for (const char* engine : {"InnoDB", "MyISAM", "Aria"})
-    std::ofstream(scratch_ / ("coded_" + std::string(engine) + ".txt"), std::ios::app) << "3\ta\n";
+    std::ofstream(scratch_ / ("coded_" + std::string(engine) + ".txt"), std::ios::binary | std::ios::app) << "3\ta\n";
   SealBackupAsItIs(scratch_.Path());
   const struct {
     std::vector<std::string> tables;

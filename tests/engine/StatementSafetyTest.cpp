@@ -86,13 +86,16 @@ TEST_F(StatementSafety, TextsThatWouldChangeAStatementOrLeadElsewhereAreRefused)
          return false;
        },
        "\"t; DROP DATABASE mysql\" holds \";\""},
-      // Folders, as typed or set in the settings file.
+#ifndef _WIN32
+      // Folders, as typed or set in the settings file. (On Windows "\" is the separator, which
+      // the statements name as "/".)
       {"restore folder with a backslash",
        [&] {
          fs::create_directories(scratch_ / "a\\b");
          return engine_.RestoreDB(db_, scratch_ / "a\\b", {"t.sql"});
        },
        "holds a backslash"},
+#endif
       // File names and contents of a backup folder or an archive.
       {"definition file that is no table's definition",
        [&] { return engine_.RestoreDB(db_, BackupFolder("t", "DROP DATABASE mysql"), {"t.sql"}); },

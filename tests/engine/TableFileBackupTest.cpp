@@ -9,7 +9,7 @@
 
 #include "engine/BkData.h"
 #include "engine/LocalDate.h"
-#include "support/FileUtils.h"
+#include "tests/NativePaths.h"
 #include "tests/ScratchFolder.h"
 #include "tests/engine/OldServerLink.h"
 #include "tests/engine/RecordingUi.h"
@@ -33,13 +33,7 @@ class TableFileBackup : public ::testing::Test {
     engine.SetMonitorMemo(&ui);
   }
 
-  // A name in the scratch folder, joined as the program joins folders.
-  std::string Native(const std::string& name) const { return scratch.Path() + kPathSeparator + name; }
-  // A folder as the statements name it: "/" between its parts on every system.
-  static std::string InSql(std::string folder) {
-    std::replace(folder.begin(), folder.end(), kPathSeparator, '/');
-    return folder;
-  }
+  std::string Native(const std::string& name) const { return NativeJoin(scratch.Path(), name); }
 
   std::vector<std::string> MessageTexts() const {
     std::vector<std::string> texts;
