@@ -78,13 +78,7 @@ class SeveralConnections : public EngineOnServer {
   TScratchFolder scratch_;
 };
 
-#ifdef _WIN32
-// The tests' server runs on another system than the Windows program: it cannot reach the program's
-// folders, so only the program carries the rows there.
-constexpr const char* kWays[] = {"program"};
-#else
 constexpr const char* kWays[] = {"program", "server"};
-#endif
 
 TEST_F(SeveralConnections, RestoreLoadsTheRowsOnEveryConnectionAndMarksEach) {
   for (const char* way : kWays) {
