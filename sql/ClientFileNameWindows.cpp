@@ -5,16 +5,11 @@
 
 #include <windows.h>
 
+#include "support/WideText.h"
+
 namespace sorvane {
 
 namespace {
-
-std::wstring Wide(const std::string& text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
 
 // The name in the ANSI code page; nothing when a character has no place there.
 bool InAnsiCodePage(const std::wstring& name, std::string& ansi) {
@@ -31,7 +26,7 @@ bool InAnsiCodePage(const std::wstring& name, std::string& ansi) {
 }  // namespace
 
 std::string ClientLibraryFileName(const std::string& path) {
-  const std::wstring name = Wide(path);
+  const std::wstring name = platform::WideText(path);
   std::string ansi;
   if (InAnsiCodePage(name, ansi)) return ansi;
   std::wstring shortName(MAX_PATH, L'\0');
