@@ -58,10 +58,16 @@ run_inside() {
   # The server takes a folder the Windows program names, "C:/users/…", as a path inside its data
   # folder: there "C:" leads to Wine's drive C, so the server writes and reads the program's
   # folders as a server on the same Windows computer does (--ignore-db-dirs: it is no database).
-  # Its account may write into the folders the programs make, as a Windows server's service
-  # account may: Windows keeps no mode bits, and Wine gives new folders the umask's.
+  # Its account may write into the folders the programs make in the temporary folder, as a
+  # Windows server's service account may: Wine gives new folders the umask's bits and, below a
+  # set-group-ID folder, its group; other accounts still may not write (Wine shows the other
+  # accounts' bits as the entry for everyone in a file's access list).
   ln -s "$WINEPREFIX/drive_c" "$SORVANE_SANDBOX_DIR/data/C:"
-  umask 000
+  if [ "$(id -u)" -eq 0 ]; then
+    local temp
+    for temp in "$WINEPREFIX"/drive_c/users/*/Temp; do chgrp mysql "$temp" && chmod g+ws "$temp"; done
+    umask 002
+  fi
   "$wineserver" -p
   status=0
   ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -LE fault "$@" || status=$?
