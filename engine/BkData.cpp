@@ -17,6 +17,7 @@
 #include "engine/ExportLayout.h"
 #include "engine/LocalDate.h"
 #include "engine/ProgressCounter.h"
+#include "engine/StopTexts.h"
 #include "engine/TableOutcome.h"
 #include "engine/WorkFolder.h"
 #include "sql/DatabaseError.h"
@@ -56,8 +57,6 @@ std::optional<std::string> RefusalOfTables(const std::vector<std::string>& table
     if (auto refusal = RefusalOfTableName(table)) return refusal;
   return std::nullopt;
 }
-
-std::string StoppedBackupText(const std::string& db) { return "The backup of " + db + " was stopped; nothing was kept."; }
 
 // Removes the files of the folder that are not among `before`; true when none of them stayed.
 bool RemoveFilesAddedTo(const std::string& folder, const std::vector<std::string>& before) {
@@ -357,7 +356,11 @@ std::optional<std::vector<std::string>> TBkDataMod::TableFilesToRestore(const st
     // the digests alone decide.
     std::vector<TAccountId> owners;
     if (const auto server = ListeningServerAccount()) owners = {OwnAccount(), *server};
-    problem = ManifestMismatch(source, entries, owners);
+    // The digests of a big backup take a while to check: a stop is heard between its files.
+    for (const auto& entry : entries) {
+      problem = ui_.StopRequested() ? StoppedRestore(db) : ManifestMismatch(source, {entry}, owners);
+      if (problem) break;
+    }
     std::vector<std::string> listed;
     for (const auto& e : entries) listed.push_back(e.name);
     // In the order the caller gave them, where it named them; a name the manifest lacks is left out.
@@ -370,7 +373,7 @@ std::optional<std::vector<std::string>> TBkDataMod::TableFilesToRestore(const st
     problem = failure.what();
   }
   if (!problem) return tables;
-  ui_.ShowMessage(*problem + ". The database " + db + " was left as it was.");
+  ui_.ShowMessage(*problem + LeftAlone(db));
   return std::nullopt;
 }
 
@@ -555,17 +558,18 @@ bool TBkDataMod::RestoreDbFromFile(const std::string& db, const std::string& arc
   {
     THourglass hourglass(ui_);
     try {
-      skipped = UnpackBackupArchive(archiveFile, *workFolder);
+      skipped = UnpackBackupArchive(archiveFile, *workFolder, [this] { return ui_.StopRequested(); });
       restored = true;
       fileNames = TableFilesIn(*workFolder);
     } catch (const std::exception& failure) {
-      ui_.ShowMessage(FailureText(failure, " while expanding tables."));
+      ui_.ShowMessage(ui_.StopRequested() ? StoppedRestore(db) + LeftAlone(db)
+                                          : FailureText(failure, " while expanding tables."));
     }
   }
   // A restore drops the database first: without every file of the backup it would lose tables.
   if (restored && !skipped.empty()) {
     ui_.ShowMessage("The archive " + archiveFile + " is damaged: " + CommaJoin(skipped) +
-                    " could not be extracted from it. The database " + db + " was left as it was.");
+                    " could not be extracted from it" + LeftAlone(db));
     restored = false;
   }
   if (restored) restored = RestoreDB(db, *workFolder, fileNames);

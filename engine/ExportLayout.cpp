@@ -16,6 +16,7 @@
 #include "engine/ParallelExport.h"
 #include "engine/ParallelLoad.h"
 #include "engine/SqlNames.h"
+#include "engine/StopTexts.h"
 #include "sql/DatabaseError.h"
 #include "support/FileHandle.h"
 #include "support/FileUtils.h"
@@ -48,10 +49,6 @@ void WriteFile(const std::string& path, const std::string& text) {
 }
 
 bool IsReadableFile(const std::string& path) { return std::ifstream(platform::NativePath(path), std::ios::binary).good(); }
-
-std::string LeftAlone(const std::string& db) { return ". The database " + db + " was left as it was."; }
-
-std::string StoppedRestore(const std::string& db) { return "The restore of " + db + " was stopped"; }
 
 // Gives the connection a watcher of the local files it sends, for the watcher's own lifetime.
 class TWatchingLocalFiles {

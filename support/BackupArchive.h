@@ -29,5 +29,10 @@ void PackBackupFolder(const std::string& archive, const std::string& folder, con
 // names of those entries (damaged, or not writable here), none when every file came out.
 // Entries that are no files (folders, links) are left out and not named.
 std::vector<std::string> UnpackBackupArchive(const std::string& archive, const std::string& folder);
+// The same, asking stopAsked now and then while the entries are written: once it answers true the
+// extraction ends, the entry at work leaves nothing behind, and EArchiveError is raised. The
+// entries already written stay in the folder for the caller to remove with it.
+std::vector<std::string> UnpackBackupArchive(const std::string& archive, const std::string& folder,
+                                             const std::function<bool()>& stopAsked);
 
 }  // namespace sorvane

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -59,14 +60,56 @@ TFileHandle CreatePartFile(const std::string& folder, std::string& path) {
   return nullptr;
 }
 
+// What an extraction asks between its pieces of work: a stop raises EArchiveError.
+class TStopQuestion {
+ public:
+  TStopQuestion(const std::function<bool()>& stopAsked, const std::string& archivePath)
+      : stopAsked_(stopAsked), archivePath_(archivePath) {}
+  void RaiseIfStopped() const {
+    if (stopAsked_ && stopAsked_()) throw EArchiveError("The unpacking of " + archivePath_ + " was stopped");
+  }
+
+ private:
+  const std::function<bool()>& stopAsked_;
+  const std::string& archivePath_;
+};
+
+// A part file being written: closed, then removed, on every way out but its renaming into place.
+class TPartFile {
+ public:
+  TPartFile(TFileHandle file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
+  ~TPartFile() {
+    file_.reset();
+    std::error_code ignored;
+    if (!kept_) std::filesystem::remove(platform::NativePath(path_), ignored);
+  }
+  TPartFile(const TPartFile&) = delete;
+  TPartFile& operator=(const TPartFile&) = delete;
+
+  std::FILE* File() const { return file_.get(); }
+  bool Close() { return std::fclose(file_.release()) == 0; }
+  bool RenameTo(const std::string& finalPath) {
+    std::error_code error;
+    std::filesystem::rename(platform::NativePath(path_), platform::NativePath(finalPath), error);
+    kept_ = !error;
+    return kept_;
+  }
+
+ private:
+  TFileHandle file_;
+  std::string path_;
+  bool kept_ = false;
+};
+
 // Decompresses the entry into `out`; libzip checks the CRC when it reaches the entry's end.
 // Data past the declared size is never written: an entry that inflates further is damaged.
 bool CopyEntryData(zip_t* archive, zip_uint64_t index, std::uint64_t size, std::FILE* out,
-                   std::vector<char>& buffer) {
+                   std::vector<char>& buffer, const TStopQuestion& stop) {
   std::unique_ptr<zip_file_t, TCloseEntry> entry(zip_fopen_index(archive, index, 0));
   if (!entry) return false;
   std::uint64_t copied = 0;
   while (true) {
+    stop.RaiseIfStopped();
     const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
     if (got < 0) return false;
     if (got == 0) return copied == size;
@@ -88,7 +131,7 @@ bool SetLastWrite(const std::string& path, std::time_t lastWrite) {
 // Writes entry `index` as a complete file, with its time and attributes, under `finalPath`;
 // false when it could not. A link is left out.
 bool ExtractInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, const std::string& folder,
-                 const std::string& finalPath, std::vector<char>& buffer) {
+                 const std::string& finalPath, std::vector<char>& buffer, const TStopQuestion& stop) {
   zip_uint8_t hostSystem = 0;
   zip_uint32_t external = 0;
   if (zip_file_get_external_attributes(archive, index, 0, &hostSystem, &external) != 0 ||
@@ -98,16 +141,10 @@ bool ExtractInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, con
   std::string partPath;
   TFileHandle out = CreatePartFile(folder, partPath);
   if (!out) return false;
-  const bool copied = CopyEntryData(archive, index, stat.size, out.get(), buffer);
-  const bool closed = std::fclose(out.release()) == 0;
-  std::error_code error;
-  if (copied && closed && SetLastWrite(partPath, stat.mtime) &&
-      platform::ApplyExternalAttributes(partPath, hostSystem, external)) {
-    std::filesystem::rename(platform::NativePath(partPath), platform::NativePath(finalPath), error);
-    if (!error) return true;
-  }
-  std::filesystem::remove(platform::NativePath(partPath), error);
-  return false;
+  TPartFile part(std::move(out), partPath);
+  const bool copied = CopyEntryData(archive, index, stat.size, part.File(), buffer, stop);
+  return part.Close() && copied && SetLastWrite(partPath, stat.mtime) &&
+         platform::ApplyExternalAttributes(partPath, hostSystem, external) && part.RenameTo(finalPath);
 }
 
 // The space an archive's declared sizes need, with room to spare for the file system's own
@@ -119,6 +156,12 @@ std::string MiB(std::uint64_t bytes) { return std::to_string((bytes + (1u << 20)
 }  // namespace
 
 std::vector<std::string> UnpackBackupArchive(const std::string& archivePath, const std::string& folderPath) {
+  return UnpackBackupArchive(archivePath, folderPath, nullptr);
+}
+
+std::vector<std::string> UnpackBackupArchive(const std::string& archivePath, const std::string& folderPath,
+                                             const std::function<bool()>& stopAsked) {
+  const TStopQuestion stop(stopAsked, archivePath);
   if (!FolderExists(folderPath)) throw EArchiveError("The folder " + folderPath + " does not exist");
   TZipArchive archive = OpenZipArchive(archivePath, ZIP_RDONLY);
   const std::string folder = RemoveTrailingSeparator(folderPath) + kPathSeparator;
@@ -153,6 +196,7 @@ std::vector<std::string> UnpackBackupArchive(const std::string& archivePath, con
   std::vector<char> buffer(kCopyBytes);
   std::vector<std::string> skipped;
   for (zip_int64_t i = 0; i < count; ++i) {
+    stop.RaiseIfStopped();
     const auto& stat = stats[static_cast<std::size_t>(i)];
     if (!stat) {
       skipped.push_back("entry " + std::to_string(i + 1));
@@ -161,7 +205,7 @@ std::vector<std::string> UnpackBackupArchive(const std::string& archivePath, con
     const std::string name = BareName(stat->name);
     // A failing entry is skipped and the others go on; the caller decides what a gap means.
     if (IsFileName(name) &&
-        !ExtractInto(archive.get(), static_cast<zip_uint64_t>(i), *stat, folder, folder + name, buffer))
+        !ExtractInto(archive.get(), static_cast<zip_uint64_t>(i), *stat, folder, folder + name, buffer, stop))
       skipped.push_back(name);
   }
   return skipped;

@@ -26,8 +26,26 @@ namespace fs = std::filesystem;
 constexpr std::uint64_t kBigRows = 3000;  // more than one batch of counted rows
 constexpr std::uint64_t kSmallRows = 5;
 
+// A person pressing Stop as soon as the hourglass shows: as an archive is written or unpacked.
+struct TStopAtHourglass : TRecordingUi {
+  void HourglassOn() override {
+    TRecordingUi::HourglassOn();
+    stopAsked = true;
+  }
+};
+
 class Progress : public EngineOnServer, public ::testing::WithParamInterface<std::string> {
  protected:
+  // An engine of the test's server and way that shows everything to stopAtHourglass_.
+  TBkDataMod& EngineStoppingAtHourglass() {
+    stoppingEngine_ = std::make_unique<TBkDataMod>(stopAtHourglass_);
+    stoppingEngine_->SetHost("127.0.0.1");
+    stoppingEngine_->SetLogin("root");
+    stoppingEngine_->SetPassword("");
+    stoppingEngine_->SetDataFiles(GetParam());
+    return *stoppingEngine_;
+  }
+
   void SetUp() override {
     EngineOnServer::SetUp();
     engine_.SetDataFiles(GetParam());
@@ -80,6 +98,8 @@ class Progress : public EngineOnServer, public ::testing::WithParamInterface<std
   }
 
   TScratchFolder scratch_;
+  TStopAtHourglass stopAtHourglass_;
+  std::unique_ptr<TBkDataMod> stoppingEngine_;
 };
 
 TEST_P(Progress, BackupAndRestoreCountEveryTableAndRow) {
@@ -170,22 +190,38 @@ TEST_P(Progress, StoppedBackupLeavesNothingAtAnyReport) {
 
 TEST_P(Progress, StopWhileTheArchiveIsWrittenLeavesNoArchive) {
   // A person pressing Stop once the rows are all read, as the hourglass of the packing shows.
-  struct TStopAtPacking : TRecordingUi {
-    void HourglassOn() override {
-      TRecordingUi::HourglassOn();
-      stopAsked = true;
-    }
-  } ui;
-  TBkDataMod engine(ui);
-  engine.SetHost("127.0.0.1");
-  engine.SetLogin("root");
-  engine.SetPassword("");
-  engine.SetDataFiles(GetParam());
+  TBkDataMod& engine = EngineStoppingAtHourglass();
+  TRecordingUi& ui = stopAtHourglass_;
   EXPECT_FALSE(engine.BackupDbToFile(db_, scratch_ / "b.zip", scratch_.Path() + "/"));
   EXPECT_EQ(ui.Reports().back().tablesDone, 2u);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "The backup of " + db_ + " was stopped; nothing was kept.");
   EXPECT_TRUE(fs::is_empty(scratch_.Path()));
+}
+
+// Unpacking an archive and checking a backup's files come before the database is touched: a
+// stop asked for then leaves it as it was, and the restore sends nothing.
+TEST_P(Progress, StopWhileTheBackupIsUnpackedOrCheckedLeavesTheDatabaseAlone) {
+  ASSERT_TRUE(engine_.BackupDbToFile(db_, scratch_ / "b.zip", scratch_.Path() + "/"));
+  ASSERT_TRUE(engine_.BackupDB(db_, scratch_ / "folder", false));
+  Admin("CREATE TABLE " + db_ + ".later (y INT)");
+  const auto before = Snapshot();
+  const std::string stopped = "message: The restore of " + db_ + " was stopped. The database " + db_ + " was left as it was.";
+
+  // A person pressing Stop as the hourglass of the unpacking shows.
+  TBkDataMod& engine = EngineStoppingAtHourglass();
+  TRecordingUi& ui = stopAtHourglass_;
+  EXPECT_FALSE(engine.RestoreDbFromFile(db_, scratch_ / "b.zip", scratch_ / "work"));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ("message: " + ui.messages[0].text, stopped);
+  EXPECT_EQ(Entries(scratch_.Path()), (std::vector<std::string>{"b.zip", "folder"}));
+
+  ui_.stopAsked = true;
+  ui_.monitorLines.clear();
+  EXPECT_FALSE(engine_.RestoreDB(db_, scratch_ / "folder", {}));
+  EXPECT_THAT(MessageTexts(), ElementsAre(stopped));
+  EXPECT_THAT(ui_.monitorLines, IsEmpty());
+  EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_P(Progress, StoppedRestorePutsTheDatabaseBackAtAnyReport) {

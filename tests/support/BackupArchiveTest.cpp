@@ -287,6 +287,22 @@ TEST_F(BackupArchive, AStopWhileWritingLeavesNoNewArchive) {
   EXPECT_EQ(FolderNames(scratch_.Path()), (std::vector<std::string>{"backup.zip", "out", "read_zip.py", "work"}));
 }
 
+// A stop asked for while the entries are written ends the extraction within an entry: the entry
+// at work leaves no part of itself, and only whole entries stay for the caller to remove.
+TEST_F(BackupArchive, AStopWhileUnpackingLeavesNoPartOfAnEntry) {
+  const std::string rows = TextRows(200000, 21);
+  WriteText(work_ + "/t1.MYD", rows);
+  WriteText(work_ + "/t2.MYD", RandomBytes(3 << 20, 22));
+  PackBackupFolder(archive_, work_);
+  int asked = 0;
+  EXPECT_THROW(UnpackBackupArchive(archive_, out_, [&asked] { return ++asked > 3; }), EArchiveError);
+  EXPECT_EQ(asked, 4);
+  for (const auto& name : FolderNames(out_)) {
+    EXPECT_EQ(name, "t1.MYD");
+    EXPECT_EQ(ReadText(out_ + "/" + name), rows);
+  }
+}
+
 // Extracted files get the modes the user's file-creation mask gives, less write permission for
 // an entry that was read-only: never the modes an archive asks for.
 TEST_F(BackupArchive, UnpacksWhatItPackedWithTimesAndTheUsersModes) {
