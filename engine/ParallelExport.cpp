@@ -5,9 +5,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "engine/ConnectionPool.h"
+#include "engine/KeyRanges.h"
+#include "engine/PiecedDataFile.h"
 #include "engine/ProgramDataFiles.h"
 #include "engine/SqlNames.h"
 
@@ -29,6 +32,48 @@ std::map<std::string, TTableFacts> FactsOfTables(TDbTransact& main) {
     facts[row[0]] = {row[1] == "InnoDB", std::strtoull(row[2].c_str(), nullptr, 10)};
   }
   return facts;
+}
+
+// A table whose rows are estimated at this many or more per connection is read in pieces, one
+// range of its key on each connection: below it, cutting it and joining the pieces cost more than
+// the time won.
+constexpr std::uint64_t kRowsPerPiece = 100000;
+
+// One connection's task: a table's data file whole, or one piece of it.
+struct TRowsTask {
+  const TTableContents* table = nullptr;
+  std::shared_ptr<TPiecedDataFile> file;  // none for a table read whole
+  std::size_t piece = 0;
+  std::string condition;  // the piece's range of the key
+};
+
+std::vector<TRowsTask> WholeTable(const TTableContents& table) { return {{&table, nullptr, 0, ""}}; }
+
+// The tasks of a table: pieces where the program carries the rows of a table big enough and with
+// a key that orders its rows; else the table whole. The cuts are read on main, under the locks.
+std::vector<TRowsTask> TasksOfTable(TDbTransact& main, const TTableContents& table, std::uint64_t rowsEstimate,
+                                    unsigned connections, const TBackupPlace& place) {
+  const auto pieces = static_cast<unsigned>(std::min<std::uint64_t>(connections, rowsEstimate / kRowsPerPiece));
+  if (pieces < 2 || place.dataFilesBy != TDataFilesBy::Program) return WholeTable(table);
+  const TRunExact run = [&main](const std::string& statement) { return main.ExecExact(statement); };
+  const auto key = CuttableKey(run, table.name);
+  if (!key) return WholeTable(table);
+  const auto conditions = KeyRangeConditions(run, table.name, *key, rowsEstimate, pieces);
+  if (conditions.size() < 2) return WholeTable(table);
+  const auto file = std::make_shared<TPiecedDataFile>(place.folder + DataFileName(table), conditions.size());
+  std::vector<TRowsTask> tasks;
+  for (std::size_t piece = 0; piece < conditions.size(); ++piece) tasks.push_back({&table, file, piece, conditions[piece]});
+  return tasks;
+}
+
+void RunRowsTask(TDbTransact& transact, const TRowsTask& task, const TBackupPlace& place, TProgressCounter& progress) {
+  if (!task.file) return WriteRowsOfTable(transact, *task.table, place, &progress);
+  // The table counts once, from its first piece taken up to its last one written and joined.
+  if (task.file->FirstStarted()) progress.StartTable(task.table->name);
+  WriteRowsOfRange(transact, *task.table, task.condition, task.file->PiecePath(task.piece), &progress);
+  if (!task.file->LastWritten()) return;
+  task.file->Join();
+  progress.FinishTable(task.table->name);
 }
 
 // Counts down what has to happen before the locks may go: each snapshot taken, each table read
@@ -72,9 +117,15 @@ void WriteRowsOnConnections(TDbTransact& main, unsigned connections, const std::
     if (fa.fromSnapshot != fb.fromSnapshot) return !fa.fromSnapshot;
     return fa.rowsEstimate > fb.rowsEstimate;
   });
-  const std::size_t underLocks = static_cast<std::size_t>(
-      std::count_if(order.begin(), order.end(), [&](const auto* table) { return !factsOf(*table).fromSnapshot; }));
-  const unsigned crewSize = static_cast<unsigned>(std::min<std::size_t>(connections, order.size()));
+  std::vector<TRowsTask> tasks;
+  std::size_t underLocks = 0;
+  for (const auto* table : order) {
+    const TTableFacts tableFacts = factsOf(*table);
+    auto ofTable = TasksOfTable(main, *table, tableFacts.rowsEstimate, connections, place);
+    if (!tableFacts.fromSnapshot) underLocks += ofTable.size();
+    std::move(ofTable.begin(), ofTable.end(), std::back_inserter(tasks));
+  }
+  const unsigned crewSize = static_cast<unsigned>(std::min<std::size_t>(connections, tasks.size()));
   if (crewSize == 0) return unlock();
 
   std::vector<std::string> crewSetup = setup;
@@ -82,13 +133,13 @@ void WriteRowsOnConnections(TDbTransact& main, unsigned connections, const std::
   if (place.dataFilesBy == TDataFilesBy::Program) crewSetup.push_back(kResultsAsStored);
   crewSetup.push_back("START TRANSACTION WITH CONSISTENT SNAPSHOT");
 
-  TTaskQueue queue(order.size(), [&progress] { progress.ThrowIfStopped(); });
+  TTaskQueue queue(tasks.size(), [&progress] { progress.ThrowIfStopped(); });
   TCountdown beforeUnlock(crewSize + underLocks);
   TConnectionCrew crew(main, crewSize);
   crew.Start(crewSetup, queue, [&](TDbTransact& transact) {
     beforeUnlock.CountDown();
     queue.Work([&](std::size_t task) {
-      WriteRowsOfTable(transact, *order[task], place, &progress);
+      RunRowsTask(transact, tasks[task], place, progress);
       if (task < underLocks) beforeUnlock.CountDown();
     });
     transact.ExecExact("COMMIT");

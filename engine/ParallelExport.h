@@ -19,7 +19,10 @@ namespace sorvane {
 // while the locks hold. InnoDB tables are read from the snapshots; every other table (MyISAM,
 // Aria, …) keeps no versions and is read while the locks hold. unlock is called on this thread
 // once every snapshot is taken and every such table read, so that writes go on while the InnoDB
-// tables are read. Counts the tables and rows in progress. A failure on one connection ends the
+// tables are read. Where the program carries the rows, a big table with a key that orders its rows
+// is read in ranges of that key on several connections at once, each range into a piece of its
+// data file, and the pieces joined in key order into the one file. Counts the tables and rows in
+// progress. A failure on one connection ends the
 // others' work after their table at work and is raised; so is a stop asked for (TOperationStopped).
 void WriteRowsOnConnections(TDbTransact& main, unsigned connections, const std::vector<std::string>& setup,
                             const std::vector<TTableContents>& tables, const TBackupPlace& place,

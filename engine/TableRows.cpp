@@ -12,9 +12,9 @@ namespace sorvane {
 
 namespace {
 
-std::string RowsStatement(const TTableContents& table) {
+std::string RowsStatement(const TTableContents& table, const std::string& condition = "") {
   const std::string columns = table.dataColumns ? QuoteNames(*table.dataColumns) : "*";
-  return "SELECT " + columns + " FROM " + QuoteName(table.name);
+  return "SELECT " + columns + " FROM " + QuoteName(table.name) + (condition.empty() ? "" : " WHERE " + condition);
 }
 
 std::string DataFileInSql(const TTableContents& table, const TBackupPlace& place) {
@@ -66,10 +66,15 @@ void WriteRowsOfTable(TDbTransact& transact, const TTableContents& table, const 
     // The server wrote the rows in one go; its file tells how many.
     if (progress) progress->AddRows(CountDataFileRows(path));
   } else {
-    TRowTally tally(progress);
-    WriteDataFile(transact, RowsStatement(table), path, &tally);
+    WriteRowsOfRange(transact, table, "", path, progress);
   }
   if (progress) progress->FinishTable(table.name);
+}
+
+void WriteRowsOfRange(TDbTransact& transact, const TTableContents& table, const std::string& condition,
+                      const std::string& path, TProgressCounter* progress) {
+  TRowTally tally(progress);
+  WriteDataFile(transact, RowsStatement(table, condition), path, &tally);
 }
 
 void LoadTableRows(const TRunExact& run, const TTableContents& table, const TBackupPlace& place,

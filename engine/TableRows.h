@@ -33,6 +33,10 @@ void WriteTableRows(TDbTransact& transact, const std::vector<TTableContents>& ta
 // the rows (see ReadingStoredBytes).
 void WriteRowsOfTable(TDbTransact& transact, const TTableContents& table, const TBackupPlace& place,
                       TProgressCounter* progress);
+// The rows of the table that meet condition, written by the program into the file at path as into
+// a data file; counts the rows in progress, where given.
+void WriteRowsOfRange(TDbTransact& transact, const TTableContents& table, const std::string& condition,
+                      const std::string& path, TProgressCounter* progress);
 // Loads the data file into the table just created; its columns as the file names them (every
 // visible column for an older backup). Counts the table in progress, where given, and the rows
 // the server read; the rows the program sends are counted as they go, by CountingSentRows.

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/BackupFolder.h"
+#include "engine/BackupFileNames.h"
 #include "engine/BatchConventions.h"
+#include "engine/DataFileWriter.h"
 #include "tests/TestFiles.h"
 #include "tests/engine/EngineServerFixture.h"
 
@@ -23,6 +25,7 @@ namespace {
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::Each;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -185,26 +188,31 @@ std::map<std::string, std::string> ValuesById(const std::string& path) {
 
 // Another connection keeps changing an InnoDB and a MyISAM table in one statement while the
 // backup runs: each change is in both tables' data files or in neither, though the InnoDB table
-// is read after the locks are gone.
+// is read after the locks are gone. On several connections both tables are big enough to be read
+// in ranges of their key, and each change touches a row near either end.
 TEST_F(SeveralConnections, BackupReadsEveryTableFromOneMoment) {
+  constexpr int kRows = 250000;
+  const std::string rows = std::to_string(kRows);
   Admin("CREATE TABLE inno (id INT PRIMARY KEY, v INT) ENGINE=InnoDB");
   Admin("CREATE TABLE myi (id INT PRIMARY KEY, v INT) ENGINE=MyISAM");
-  Admin("INSERT INTO inno SELECT seq, 0 FROM seq_1_to_100000");
-  Admin("INSERT INTO myi SELECT seq, 0 FROM seq_1_to_100000");
+  Admin("INSERT INTO inno SELECT seq, 0 FROM seq_1_to_" + rows);
+  Admin("INSERT INTO myi SELECT seq, 0 FROM seq_1_to_" + rows);
+  Admin("ANALYZE TABLE inno, myi");
   for (const char* connections : {"3", "1"}) {
     for (const char* way : kWays) {
       SCOPED_TRACE(std::string(connections) + " " + way);
       engine_.SetConnections(connections);
       engine_.SetDataFiles(way);
+      ui_.monitorLines.clear();
       std::atomic<bool> done = false;
       std::atomic<int> changes = 0;
       std::thread writer([&] {
         auto link = MakeMariaDbLink();
         ASSERT_TRUE(link->Connect(SandboxRoot()));
-        for (int id = 1; !done; id = id % 100000 + 1) {
+        for (int id = 1; !done; id = id % kRows + 1) {
           ASSERT_TRUE(link->Query("UPDATE " + db_ + ".inno JOIN " + db_ + ".myi USING (id) SET inno.v = inno.v + 1, "
                                   "myi.v = myi.v + 1 WHERE id IN (" + std::to_string(id) + ", " +
-                                  std::to_string(100001 - id) + ")", ""))
+                                  std::to_string(kRows + 1 - id) + ")", ""))
               << link->ErrorText();
           ++changes;
         }
@@ -218,9 +226,104 @@ TEST_F(SeveralConnections, BackupReadsEveryTableFromOneMoment) {
       ASSERT_TRUE(written) << ui_.messages.at(0).text;
       EXPECT_GT(during, 50);
       const auto inno = ValuesById(folder + "/inno.txt");
-      EXPECT_EQ(inno.size(), 100000u);
+      EXPECT_EQ(inno.size(), static_cast<std::size_t>(kRows));
       EXPECT_TRUE(inno == ValuesById(folder + "/myi.txt"));
+      const bool cut = std::string(connections) == "3" && std::string(way) == "program";
+      const auto statements = Statements();
+      for (const char* table : {"`inno` WHERE ", "`myi` WHERE "})
+        EXPECT_EQ(std::any_of(statements.begin(), statements.end(),
+                              [&](const auto& statement) { return statement.find(table) != std::string::npos; }),
+                  cut)
+            << table;
     }
+  }
+}
+
+// The lines of a data file, sorted.
+std::vector<std::string> SortedLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::istringstream text(ReadText(path));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// A big table whose key repeats its first column (texts in a collation that orders non-ASCII
+// letters as words do), then a date and a DECIMAL, with NULLs and escaped bytes outside the key and
+// a name that must be quoted: read in ranges of its key on three connections, its data file holds
+// the rows that reading it whole gives, and a restore from it gives the table back.
+class BigTable : public SeveralConnections {
+ protected:
+  static constexpr std::uint64_t kBigRows = 300000;
+  static constexpr std::uint64_t kOtherRows = 3000 + 5000 + 2000 + 1000;
+  const std::string big_ = "big order-\xc3\xbc";
+
+  void SetUp() override {
+    SeveralConnections::SetUp();
+    Admin("CREATE TABLE `" + big_ + "` (name VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_german2_ci, "
+          "day DATE, amount DECIMAL(8,2), note VARCHAR(30), raw VARBINARY(8), PRIMARY KEY (name, day, amount)) "
+          "ENGINE=InnoDB");
+    Admin("INSERT INTO `" + big_ + "` SELECT ELT(seq % 6 + 1, '\xc3\x84pfel', 'apfel', 'Zebra', '\xc3\xbc" "ber', "
+          "'\xc3\x96lung', '\xc3\x9f'), '2000-01-01' + INTERVAL (seq DIV 6 % 1000) DAY, seq DIV 6000 / 100, "
+          "IF(seq % 7 = 0, NULL, CONCAT('n\\t', seq)), IF(seq % 5 = 0, NULL, UNHEX(HEX(seq * 31))) "
+          "FROM seq_1_to_" + std::to_string(kBigRows));
+    Admin("ANALYZE TABLE `" + big_ + "`");
+    checksum_ = AdminRows("CHECKSUM TABLE `" + big_ + "`")[0][1];
+  }
+  std::string BigDataFile(const std::string& folder) { return folder + "/" + FileStemOfName(big_) + ".txt"; }
+
+  std::string checksum_;
+};
+
+TEST_F(BigTable, ReadInRangesOfItsKeyItHoldsEveryRowOnce) {
+  engine_.SetConnections("1");
+  const std::string whole = scratch_ / "whole";
+  ASSERT_TRUE(engine_.BackupDB(db_, whole, false)) << ui_.messages.at(0).text;
+  engine_.SetConnections("3");
+  ui_.monitorLines.clear();
+  ui_.ClearProgress();
+  const std::string cut = scratch_ / "cut";
+  ASSERT_TRUE(engine_.BackupDB(db_, cut, false)) << ui_.messages.at(0).text;
+
+  const auto statements = Statements();
+  const auto ranges = std::count_if(statements.begin(), statements.end(), [&](const auto& statement) {
+    return statement.find("FROM `" + big_ + "` WHERE ") != std::string::npos;
+  });
+  EXPECT_GE(ranges, 2);
+  EXPECT_EQ(CountDataFileRows(BigDataFile(cut)), kBigRows);
+  // A line feed inside a value ends a line, so these lines are parts of rows: as a multiset they
+  // are equal where the rows are.
+  EXPECT_TRUE(SortedLines(BigDataFile(cut)) == SortedLines(BigDataFile(whole)));
+  for (const auto& entry : fs::directory_iterator(cut))
+    EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".piece")));
+  // The table counts once among the tables done, its rows add up across the pieces.
+  const auto reports = ui_.Reports();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().tablesDone, 6u);
+  EXPECT_EQ(reports.back().tablesTotal, 6u);
+  EXPECT_EQ(reports.back().rowsDone, kBigRows + kOtherRows);
+
+  ASSERT_TRUE(engine_.RestoreDB(db_, cut, TableFilesIn(cut))) << ui_.messages.at(0).text;
+  EXPECT_EQ(AdminRows("CHECKSUM TABLE `" + big_ + "`")[0][1], checksum_);
+  EXPECT_EQ(Checksums(), checksums_);
+}
+
+TEST_F(BigTable, AStopWhileRangesAreReadLeavesNothing) {
+  engine_.SetConnections("3");
+  const std::string folder = scratch_ / "kept";
+  fs::create_directory(folder);
+  std::ofstream(folder + "/kept.txt") << "not the backup's";
+  for (const std::uint64_t rows : {kBigRows / 4, kBigRows - 1}) {
+    SCOPED_TRACE(rows);
+    ui_.messages.clear();
+    ui_.ClearProgress();
+    ui_.stopAsked = false;
+    ui_.stopWhen = [rows](const TProgress& progress) { return progress.rowsDone >= rows; };
+    EXPECT_FALSE(engine_.BackupDB(db_, folder, false));
+    EXPECT_THAT(MessageTexts(), ElementsAre("message: The backup of " + db_ + " was stopped; nothing was kept."));
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path().filename().string());
+    EXPECT_THAT(entries, ElementsAre("kept.txt"));
   }
 }
 
