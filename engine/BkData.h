@@ -47,6 +47,9 @@ class TBkDataMod {
   // How many connections a backup or restore on a server from 5.5 on carries rows on, as a number
   // from 1 to 8 in text; the empty text is the default.
   void SetConnections(const std::string& connections) { connections_ = connections; }
+  // From how many estimated rows per connection a backup reads a table in pieces, a range of its
+  // key on each connection (the default is measured; a smaller number suits more cores).
+  void SetRowsPerPiece(std::uint64_t rows) { exportLayout_.SetRowsPerPiece(rows); }
   void SetDbName(const std::string& dbName);
   const std::string& DbName() const { return dbName_; }
   void SetSavePath(const std::string& savePath);

@@ -251,7 +251,7 @@ TDatabaseContents TExportLayout::Export(const std::string& db, const TListedTabl
     std::move(views.begin(), views.end(), std::back_inserter(contents.tables));
     if (connections_ > 1) {
       // The further connections start from the session's settings as they stand now.
-      WriteRowsOnConnections(transact_, connections_, {SessionSettings()}, contents.tables, place, progress, db, [&] {
+      WriteRowsOnConnections(transact_, {connections_, rowsPerPiece_}, {SessionSettings()}, contents.tables, place, progress, db, [&] {
         if (!locks.empty()) run("UNLOCK TABLES");
       });
     } else {

@@ -12,6 +12,7 @@
 
 #include "engine/DatabaseContents.h"
 #include "engine/EngineUi.h"
+#include "engine/ParallelExport.h"
 #include "engine/ProgressCounter.h"
 #include "engine/TableRows.h"
 #include "sql/DbTransact.h"
@@ -55,6 +56,8 @@ class TExportLayout {
   void SetDataFilesBy(TDataFilesBy dataFilesBy) { dataFilesBy_ = dataFilesBy; }
   // How many connections carry the rows (1: the main session's alone).
   void SetConnections(unsigned connections) { connections_ = connections; }
+  // From how many estimated rows per connection a backup reads a table in pieces.
+  void SetRowsPerPiece(std::uint64_t rows) { rowsPerPiece_ = rows; }
 
   // Backs up the database into target (native form, ending in a separator), which exists and,
   // where the server writes the data files, is open to it. Shows its own failures; false after one, or for a database without tables.
@@ -103,6 +106,7 @@ class TExportLayout {
   IEngineUi& ui_;
   TDataFilesBy dataFilesBy_ = kDefaultDataFilesBy;
   unsigned connections_ = 1;
+  std::uint64_t rowsPerPiece_ = kDefaultRowsPerPiece;
   std::function<bool(const std::string&)> shareWithServer_;
 };
 

@@ -34,11 +34,6 @@ std::map<std::string, TTableFacts> FactsOfTables(TDbTransact& main) {
   return facts;
 }
 
-// A table whose rows are estimated at this many or more per connection is read in pieces, one
-// range of its key on each connection: below it, cutting it and joining the pieces cost more than
-// the time won.
-constexpr std::uint64_t kRowsPerPiece = 100000;
-
 // One connection's task: a table's data file whole, or one piece of it.
 struct TRowsTask {
   const TTableContents* table = nullptr;
@@ -52,8 +47,9 @@ std::vector<TRowsTask> WholeTable(const TTableContents& table) { return {{&table
 // The tasks of a table: pieces where the program carries the rows of a table big enough and with
 // a key that orders its rows; else the table whole. The cuts are read on main, under the locks.
 std::vector<TRowsTask> TasksOfTable(TDbTransact& main, const TTableContents& table, std::uint64_t rowsEstimate,
-                                    unsigned connections, const TBackupPlace& place) {
-  const auto pieces = static_cast<unsigned>(std::min<std::uint64_t>(connections, rowsEstimate / kRowsPerPiece));
+                                    const TRowsSharing& sharing, const TBackupPlace& place) {
+  const auto pieces =
+      static_cast<unsigned>(std::min<std::uint64_t>(sharing.connections, rowsEstimate / sharing.rowsPerPiece));
   if (pieces < 2 || place.dataFilesBy != TDataFilesBy::Program) return WholeTable(table);
   const TRunExact run = [&main](const std::string& statement) { return main.ExecExact(statement); };
   const auto key = CuttableKey(run, table.name);
@@ -100,7 +96,7 @@ class TCountdown {
 
 }  // namespace
 
-void WriteRowsOnConnections(TDbTransact& main, unsigned connections, const std::vector<std::string>& setup,
+void WriteRowsOnConnections(TDbTransact& main, const TRowsSharing& sharing, const std::vector<std::string>& setup,
                             const std::vector<TTableContents>& tables, const TBackupPlace& place,
                             TProgressCounter& progress, const std::string& db, const std::function<void()>& unlock) {
   const auto facts = FactsOfTables(main);
@@ -121,11 +117,11 @@ void WriteRowsOnConnections(TDbTransact& main, unsigned connections, const std::
   std::size_t underLocks = 0;
   for (const auto* table : order) {
     const TTableFacts tableFacts = factsOf(*table);
-    auto ofTable = TasksOfTable(main, *table, tableFacts.rowsEstimate, connections, place);
+    auto ofTable = TasksOfTable(main, *table, tableFacts.rowsEstimate, sharing, place);
     if (!tableFacts.fromSnapshot) underLocks += ofTable.size();
     std::move(ofTable.begin(), ofTable.end(), std::back_inserter(tasks));
   }
-  const unsigned crewSize = static_cast<unsigned>(std::min<std::size_t>(connections, tasks.size()));
+  const unsigned crewSize = static_cast<unsigned>(std::min<std::size_t>(sharing.connections, tasks.size()));
   if (crewSize == 0) return unlock();
 
   std::vector<std::string> crewSetup = setup;

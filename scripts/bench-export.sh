@@ -10,6 +10,9 @@
 #   scripts/bench-export.sh [MEGABYTES [ROUNDS]]            (default 500 and 3)
 #   scripts/bench-export.sh --small-tables [ROUNDS]         (default 3)
 #       2,000 tables of 100 rows each: sorvane-tool against mydumper and myloader and the dump
+#   scripts/bench-export.sh --big-table [ROWS [ROUNDS [WHOLE_TOOL]]]  (default 1000000 and 3)
+#       one big table among 20 small ones: sorvane-tool against mydumper and myloader; WHOLE_TOOL,
+#       a sorvane-tool built to read every table whole, shows what reading in pieces gains
 #   scripts/bench-export.sh --memory [ROWS]                 (default 100000)
 #       sorvane-tool's peak memory for a table of ROWS rows and one four times as large
 #   scripts/bench-export.sh --variants [MEGABYTES [ROUNDS]]  (default 500 and 1)
@@ -31,12 +34,17 @@ rounds=3
 case "${1:-}" in
   --small-tables) bench=bench/small_tables_bench.py ;;
   --memory) bench=bench/memory_bench.py ;;
+  --big-table) bench=bench/big_table_bench.py ;;
 esac
 if [ "$bench" != bench/export_bench.py ]; then
   cmake -S . -B "$build_dir" -G Ninja >/dev/null
   cmake --build "$build_dir" --target sorvane-tool >/dev/null
-  [ "$bench" = bench/small_tables_bench.py ] && set -- "$1" "${2:-3}" || set -- "$1" "${2:-100000}"
-  exec scripts/sandbox-server.sh run -- python3 "$bench" "$(realpath "$build_dir/tools/sorvane-tool")" "$2"
+  case "$1" in
+    --small-tables) set -- "${2:-3}" ;;
+    --memory) set -- "${2:-100000}" ;;
+    --big-table) set -- "${2:-1000000}" "${3:-3}" ${4:+"$(realpath "$4")"} ;;
+  esac
+  exec scripts/sandbox-server.sh run -- python3 "$bench" "$(realpath "$build_dir/tools/sorvane-tool")" "$@"
 fi
 if [ "${1:-}" = --variants ]; then
   bench=bench/restore_variants.py

@@ -178,6 +178,9 @@ TEST_F(SeveralConnections, AFailureOnAnyConnectionPutsTheDatabaseBack) {
   }
 }
 
+// Small enough for the tests' tables to be read in pieces.
+constexpr std::uint64_t kRowsPerPiece = 50000;
+
 // The values of a data file's rows "id<tab>v", by id.
 std::map<std::string, std::string> ValuesById(const std::string& path) {
   std::map<std::string, std::string> values;
@@ -198,6 +201,7 @@ TEST_F(SeveralConnections, BackupReadsEveryTableFromOneMoment) {
   Admin("INSERT INTO inno SELECT seq, 0 FROM seq_1_to_" + rows);
   Admin("INSERT INTO myi SELECT seq, 0 FROM seq_1_to_" + rows);
   Admin("ANALYZE TABLE inno, myi");
+  engine_.SetRowsPerPiece(kRowsPerPiece);
   for (const char* connections : {"3", "1"}) {
     for (const char* way : kWays) {
       SCOPED_TRACE(std::string(connections) + " " + way);
@@ -268,6 +272,7 @@ class BigTable : public SeveralConnections {
           "IF(seq % 7 = 0, NULL, CONCAT('n\\t', seq)), IF(seq % 5 = 0, NULL, UNHEX(HEX(seq * 31))) "
           "FROM seq_1_to_" + std::to_string(kBigRows));
     Admin("ANALYZE TABLE `" + big_ + "`");
+    engine_.SetRowsPerPiece(kRowsPerPiece);
     checksum_ = AdminRows("CHECKSUM TABLE `" + big_ + "`")[0][1];
   }
   std::string BigDataFile(const std::string& folder) { return folder + "/" + FileStemOfName(big_) + ".txt"; }
