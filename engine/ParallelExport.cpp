@@ -48,8 +48,8 @@ std::vector<TRowsTask> WholeTable(const TTableContents& table) { return {{&table
 // a key that orders its rows; else the table whole. The cuts are read on main, under the locks.
 std::vector<TRowsTask> TasksOfTable(TDbTransact& main, const TTableContents& table, std::uint64_t rowsEstimate,
                                     const TRowsSharing& sharing, const TBackupPlace& place) {
-  const auto pieces =
-      static_cast<unsigned>(std::min<std::uint64_t>(sharing.connections, rowsEstimate / sharing.rowsPerPiece));
+  const auto pieces = static_cast<unsigned>(
+      std::min<std::uint64_t>(sharing.connections, rowsEstimate / std::max<std::uint64_t>(sharing.rowsPerPiece, 1)));
   if (pieces < 2 || place.dataFilesBy != TDataFilesBy::Program) return WholeTable(table);
   const TRunExact run = [&main](const std::string& statement) { return main.ExecExact(statement); };
   const auto key = CuttableKey(run, table.name);
