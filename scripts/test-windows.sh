@@ -29,10 +29,6 @@ not_yet=(
   'BackupManifest.ALinkInPlaceOfAFileIsRefused'  # a junction's reparse point is not supported
   'BackupKinds.TheStandardClientReplaysTheSameFolderToTheSameDatabase'  # replays through the Linux mariadb
                                     # and mariadb-import, which cmd.exe cannot start
-  'CipherCommand.*'                 # the tool's tests speak sh; cmd.exe runs them here
-  'SqlTextCommands.*'               # the same
-  'EngineCommands.*'                # the same (scripts/windows-round-trip-test.sh covers the tool)
-  'ArchiveCommands.*'               # the same
 )
 echo "test-windows: not run on Windows yet (${#not_yet[@]} patterns): ${not_yet[*]}"
 export GTEST_FILTER="-$(IFS=:; echo "${not_yet[*]}")"

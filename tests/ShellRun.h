@@ -23,10 +23,17 @@ struct TShellRun {
   std::string output;
 };
 
-// Runs a shell command line and gives its exit status and standard output.
+// Runs a command line through the system's shell (sh; cmd.exe on Windows) and gives its exit
+// status and standard output. On Windows the output is read as text, so its line ends are "\n".
 inline TShellRun RunShell(const std::string& command) {
   TShellRun run;
+#ifdef _WIN32
+  // cmd /c drops the first and the last quote of a line that holds more than two: the outer pair
+  // given here, so that the line's own quotes stay as they are.
+  FILE* pipe = popen(("\"" + command + "\"").c_str(), "r");
+#else
   FILE* pipe = popen(command.c_str(), "r");
+#endif
   if (pipe == nullptr) return run;
   char buffer[4096];
   for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
@@ -51,6 +58,60 @@ inline void SetVariable(const std::string& name, const std::string& value) {
 #endif
 }
 
-inline std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+// One word of a command line, as the platform's shell and the program it starts read it back.
+inline std::string Quoted(const std::string& text) {
+#ifdef _WIN32
+  // A quote inside is doubled, which both cmd.exe (its quoted stretch goes on) and the C runtime
+  // (one quote) read so; backslashes before a quote, or before the closing one, are doubled.
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : text) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? 2 * backslashes : backslashes, '\\');
+    quoted += c == '"' ? "\"\"" : std::string(1, c);
+    backslashes = 0;
+  }
+  return quoted.append(2 * backslashes, '\\') + "\"";
+#else
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+#endif
+}
+
+// Where a command sends output that nobody reads.
+#ifdef _WIN32
+inline const std::string kNullDevice = "NUL";
+#else
+inline const std::string kNullDevice = "/dev/null";
+#endif
+
+// A program built beside the tests, named as its own system names it: a Windows program run by
+// Wine was given its Linux path, which Wine shows as drive Z:.
+inline std::string ProgramPath(std::string path) {
+#ifdef _WIN32
+  if (path.starts_with('/')) {
+    for (auto& c : path) c = c == '/' ? '\\' : c;
+    path = "Z:" + path;
+  }
+#endif
+  return path;
+}
+
+// Text a program wrote to a file through its standard streams, with "\n" line ends: on Windows
+// a console program's text streams write "\r\n".
+inline std::string StreamText(std::string text) {
+#ifdef _WIN32
+  std::string lf;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];
+  }
+  text = lf;
+#endif
+  return text;
+}
 
 }  // namespace sorvane::testing

@@ -12,7 +12,7 @@ using testing::Quoted;
 using testing::RunShell;
 
 testing::TShellRun RunTool(const std::string& arguments) {
-  return RunShell(Quoted(SORVANE_TOOL_PATH) + " " + arguments + " 2>&1");
+  return RunShell(Quoted(testing::ProgramPath(SORVANE_TOOL_PATH)) + " " + arguments + " 2>&1");
 }
 
 TEST(ArchiveCommands, PackAndUnpackRoundTripAndReportFailures) {

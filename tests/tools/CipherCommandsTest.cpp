@@ -20,7 +20,7 @@ std::vector<std::string> RunTool(const std::string& command, const std::string& 
       std::filesystem::temp_directory_path() / ("sorvane-" + testName + "-" + std::to_string(++runs) + ".txt");
   std::ofstream(inputPath, std::ios::binary) << input;
   const auto run =
-      testing::RunShell(testing::Quoted(SORVANE_TOOL_PATH) + " " + command + " < " + testing::Quoted(inputPath.string()));
+      testing::RunShell(testing::Quoted(testing::ProgramPath(SORVANE_TOOL_PATH)) + " " + command + " < " + testing::Quoted(inputPath.string()));
   std::filesystem::remove(inputPath);
   return testing::OutputLines(run.output);
 }

@@ -40,13 +40,17 @@ class EngineCommands : public ::testing::Test {
 
   // Runs sorvane-tool with the arguments (shell words), standard error kept apart.
   TToolRun Tool(const std::string& args) {
-    const std::string errFile = scratch_ / "stderr.txt";
-    const auto shell = sorvane::testing::RunShell(std::string(SORVANE_TOOL_PATH) + " " + args + " 2>" + errFile);
-    return {shell.status, shell.output, sorvane::ReadText(errFile)};
+    const std::string errFile = streams_ / "stderr.txt";
+    using namespace sorvane::testing;
+    const auto shell = RunShell(Quoted(ProgramPath(SORVANE_TOOL_PATH)) + " " + args + " 2>" + Quoted(errFile));
+    return {shell.status, shell.output, StreamText(sorvane::ReadText(errFile))};
   }
 
   const std::string kRoot = "--host 127.0.0.1 --login root";
   sorvane::testing::TScratchFolder scratch_;
+  // Apart from the backups, which digest every file in their folder: cmd.exe (Wine's at least)
+  // keeps the file open, unreadable to others, while the tool runs.
+  sorvane::testing::TScratchFolder streams_;
   std::string db_;
 };
 
@@ -115,11 +119,17 @@ TEST_F(EngineCommands, BackupAndRestoreByFolderAndByArchive) {
   const std::string sum = "query \"CHECKSUM TABLE " + db_ + ".t\" " + kRoot;
   const std::string before = Tool(sum).out;
   // Two equal checksums prove nothing when the first has none: a refused query or a missing table.
-  ASSERT_THAT(before, ::testing::MatchesRegex("Table\tChecksum\n" + db_ + "\\.t\t[1-9][0-9]*\n"));
+  // (Checked by hand: Google Test's regular expressions on Windows know no brackets.)
+  const std::string heading = "Table\tChecksum\n" + db_ + ".t\t";
+  ASSERT_THAT(before, ::testing::StartsWith(heading));
+  const std::string checksum = before.substr(heading.size());
+  ASSERT_TRUE(checksum.size() > 1 && checksum.front() != '0' &&
+              checksum.find_first_not_of("0123456789") == checksum.size() - 1 && checksum.back() == '\n')
+      << before;
   const fs::path archives = scratch_ / "archives";
   fs::create_directories(archives);
   const TToolRun byFolderBackup = Tool("backup " + db_ + " --folder " + scratch_.Path() + " --undated " + kRoot);
-  ASSERT_EQ(byFolderBackup.status, 0);
+  ASSERT_EQ(byFolderBackup.status, 0) << byFolderBackup.err;
   // Standard error is no terminal here: no progress is drawn on it, and a backup has nothing to say.
   EXPECT_EQ(byFolderBackup.err, "");
   ASSERT_EQ(Tool("backup " + db_ + " --archive-dir " + archives.string() + " " + kRoot).status, 0);

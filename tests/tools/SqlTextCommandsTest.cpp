@@ -17,8 +17,8 @@ struct TToolRun {
 };
 
 TToolRun RunToolOn(const std::string& command, const std::string& path) {
-  const auto run = testing::RunShell(testing::Quoted(SORVANE_TOOL_PATH) + " " + command + " " + testing::Quoted(path) +
-                                     " 2>/dev/null");
+  const auto run = testing::RunShell(testing::Quoted(testing::ProgramPath(SORVANE_TOOL_PATH)) + " " + command + " " + testing::Quoted(path) +
+                                     " 2>" + testing::kNullDevice);
   return {testing::OutputLines(run.output), run.status};
 }
 
