@@ -51,7 +51,7 @@ void WriteDataFile(TDbTransact& transact, const std::string& rowsStatement, cons
 }
 
 void LoadDataFileLocally(const TRunExact& run, const std::string& loadStatement) {
-  run(loadStatement);
+  if (run(loadStatement).warnings == 0) return;
   if (auto refusal = LoadRefusal(run("SHOW WARNINGS"))) throw EDatabaseError(*refusal);
 }
 

@@ -2,6 +2,8 @@
 #include "engine/TableRows.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 
 #include "engine/BatchConventions.h"
 #include "engine/DataFileWriter.h"
@@ -11,6 +13,15 @@
 namespace sorvane {
 
 namespace {
+
+// The column types whose values a data file holds as text and the server stores in a binary form.
+constexpr const char* kTextTypedTypes[] = {"inet4", "inet6", "uuid"};
+
+std::string TextTypedTypesInSql() {
+  std::string list;
+  for (const char* type : kTextTypedTypes) list += (list.empty() ? "" : ", ") + QuoteText(type);
+  return list;
+}
 
 std::string RowsStatement(const TTableContents& table, const std::string& condition = "") {
   const std::string columns = table.dataColumns ? QuoteNames(*table.dataColumns) : "*";
@@ -26,9 +37,13 @@ std::string DataFileInSql(const TTableContents& table, const TBackupPlace& place
 // refuse: such a column is read into a variable and given its value as text.
 std::string LoadedColumns(const TRunExact& run, const TTableContents& table) {
   if (!table.dataColumns) return "";
-  const TDbResult textTyped = run(
-      "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
-      QuoteText(table.name) + " AND DATA_TYPE IN ('inet4', 'inet6', 'uuid')");
+  // Asked only where the definition names such a type: for a small table the question costs a
+  // third as much as making the table.
+  const TDbResult textTyped =
+      MayHaveTextTypedColumns(table.definition.create)
+          ? run("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
+                QuoteText(table.name) + " AND DATA_TYPE IN (" + TextTypedTypesInSql() + ")")
+          : TDbResult();
   std::string columns;
   std::string conversions;
   for (std::size_t i = 0; i < table.dataColumns->size(); ++i) {
@@ -46,6 +61,13 @@ std::string LoadedColumns(const TRunExact& run, const TTableContents& table) {
 }  // namespace
 
 std::string DataFileName(const TTableContents& table) { return table.fileStem + ".txt"; }
+
+bool MayHaveTextTypedColumns(std::string_view create) {
+  std::string lower(create);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return std::any_of(std::begin(kTextTypedTypes), std::end(kTextTypedTypes),
+                     [&](const char* type) { return lower.find(type) != std::string::npos; });
+}
 
 void WriteTableRows(TDbTransact& transact, const std::vector<TTableContents>& tables, const TBackupPlace& place,
                     TProgressCounter* progress) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/DatabaseContents.h"
@@ -23,6 +24,10 @@ struct TBackupPlace {
 
 // The data file's name for a table: its file stem and ".txt", as mariadb-import expects.
 std::string DataFileName(const TTableContents& table);
+
+// False when a table's definition cannot hold an INET4, INET6 or UUID column: it names none of
+// those types, in any case.
+bool MayHaveTextTypedColumns(std::string_view create);
 
 // Writes the rows of every base table into its data file (tab-separated, every value's bytes as
 // stored), naming the columns so that INVISIBLE ones are kept. Counts the tables and rows in

@@ -31,6 +31,7 @@ struct TConnectSettings {
 struct TDbResult {
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;
+  unsigned warnings = 0;  // the warnings the statement left (SHOW WARNINGS lists them)
 };
 
 // One row of a result read row by row: per column its bytes, or a null pointer for NULL. It lives
@@ -74,6 +75,7 @@ class TClientLink {
   // Ends the reading; the rows not read are taken off the connection and dropped.
   virtual void EndResult() = 0;
   virtual std::uint64_t AffectedRows() = 0;
+  virtual unsigned WarningCount() = 0;
   virtual std::string ErrorText() = 0;
   virtual unsigned ErrorNumber() = 0;
   // As the client library reports it, e.g. 101119 for MariaDB 10.11.19.

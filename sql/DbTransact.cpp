@@ -146,6 +146,7 @@ TDbTransact::TRun TDbTransact::Run(const std::string& text) {
   }
   if (run.ok) {
     run.affectedRows = link_->AffectedRows();
+    run.warnings = link_->WarningCount();
   } else {
     run.error = ClientMessage(link_->ErrorText());
     run.errorNumber = link_->ErrorNumber();
@@ -182,7 +183,9 @@ TDbResult TDbTransact::ExecExact(const std::string& text) {
   TBusyScope busy;
   TRun run = RunReported(text, text);
   if (autoCommit_) Commit();
-  return run.result ? std::move(*run.result) : TDbResult();
+  TDbResult result = run.result ? std::move(*run.result) : TDbResult();
+  result.warnings = run.warnings;
+  return result;
 }
 
 std::int64_t TDbTransact::RunBatchText(const std::string& text) {

@@ -91,6 +91,7 @@ class TDbTransact {
     bool ok = false;
     std::optional<TDbResult> result;
     std::uint64_t affectedRows = 0;
+    unsigned warnings = 0;
     std::string error;
     unsigned errorNumber = 0;
   };

@@ -163,6 +163,7 @@ class TMariaDbLink final : public TClientLink {
   void EndResult() override { used_.reset(); }
 
   std::uint64_t AffectedRows() override { return mysql_affected_rows(mysql_.get()); }
+  unsigned WarningCount() override { return mysql_warning_count(mysql_.get()); }
   std::string ErrorText() override { return mysql_error(mysql_.get()); }
   unsigned ErrorNumber() override { return mysql_errno(mysql_.get()); }
   unsigned long ServerVersion() override { return mysql_get_server_version(mysql_.get()); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ExportLayout.h"
+#include "engine/TableRows.h"
 
 namespace sorvane {
 namespace {
@@ -45,14 +46,37 @@ TEST(LoadChecks, RestoreMakesEachObjectAfterWhatItNeeds) {
                                 "CREATE DATABASE `my shop` CHARACTER SET latin1 COLLATE latin1_bin", "USE `my shop`",
                                 "SET FOREIGN_KEY_CHECKS=0", "SET UNIQUE_CHECKS=0", "CREATE SEQUENCE `seq`",
                                 "DO SETVAL(`seq`, 5, 0, 0)", "CREATE TABLE `items` (x INT)",
-                                "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
-                                "AND TABLE_NAME = 'items' AND DATA_TYPE IN ('inet4', 'inet6', 'uuid')",
                                 "LOAD DATA INFILE '/b/items.txt' INTO TABLE `items` CHARACTER SET binary (`x`)",
                                 "CREATE FUNCTION `f`() RETURNS INT RETURN 1",
                                 "CREATE VIEW `v1` AS select `x` from `items`", "CREATE VIEW `v2` AS select `x` from `v1`",
                                 "SET character_set_client = utf8mb4", "CREATE TRIGGER tr AFTER INSERT ON `items`",
                                 "CREATE EVENT `e` ON SCHEDULE EVERY 1 DAY DISABLE DO SELECT 1", "SET FOREIGN_KEY_CHECKS=1",
                                 "SET UNIQUE_CHECKS=1", "FLUSH TABLES", "UNLOCK TABLES", "COMMIT"));
+}
+
+// A restore asks which columns hold INET4, INET6 or UUID values (loaded as text) only of a table
+// whose definition names one of those types; a name that merely contains one is asked about too.
+TEST(LoadChecks, OnlyADefinitionNamingATextTypedTypeIsAskedAbout) {
+  const struct {
+    const char* create;
+    bool asked;
+  } cases[] = {
+      {"CREATE TABLE `t` (\n  `id` int(11) NOT NULL,\n  `name` varchar(40) NOT NULL\n)", false},
+      {"CREATE TABLE `t` (\n  `ip` inet6 DEFAULT NULL\n)", true},
+      {"CREATE TABLE `t` (`a` INET4)", true},
+      {"CREATE TABLE `t` (`u` Uuid NOT NULL)", true},
+      {"CREATE TABLE `uuids` (`id` int)", true},
+  };
+  for (const auto& c : cases) {
+    TTableContents table{"t", "t", TTableKind::Table, {{}, c.create}, std::vector<std::string>{"a"}, {}, {}};
+    std::vector<std::string> sent;
+    LoadTableRows([&sent](const std::string& statement) {
+      sent.push_back(statement);
+      return TDbResult();
+    }, table, {"/b/", TDataFilesBy::Server}, nullptr);
+    EXPECT_EQ(sent.size(), c.asked ? 2u : 1u) << c.create;
+    EXPECT_THAT(sent.back(), ::testing::StartsWith("LOAD DATA INFILE")) << c.create;
+  }
 }
 
 }  // namespace

@@ -179,6 +179,7 @@ class TOldServerLink : public TClientLink {
   bool FetchRow(TRowView&) override { return false; }
   void EndResult() override {}
   std::uint64_t AffectedRows() override { return 0; }
+  unsigned WarningCount() override { return 0; }
   std::string ErrorText() override { return error_; }
   unsigned ErrorNumber() override { return errorNumber_; }
   unsigned long ServerVersion() override { return server_->version; }

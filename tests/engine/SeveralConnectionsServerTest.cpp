@@ -147,8 +147,7 @@ TEST_F(SeveralConnections, OneConnectionLoadsEachTableRightAfterMakingIt) {
     const std::size_t made = FirstAt(statements, std::string("CREATE TABLE `") + table + "`");
     const std::size_t loaded = FirstAt(statements, "LOAD DATA LOCAL INFILE '" + SqlFolderPath(scratch_.Path()) + "/" + table + ".txt'");
     ASSERT_LT(made, statements.size());
-    // In between: the question which columns load as text.
-    EXPECT_EQ(loaded, made + 2);
+    EXPECT_EQ(loaded, made + 1);
   }
 }
 
