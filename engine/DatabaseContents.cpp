@@ -96,10 +96,11 @@ std::vector<TDefinition> Events(const TRunExact& run) {
   return events;
 }
 
-TTableContents TableContents(const TRunExact& run, const std::string& name, TTableKind kind) {
-  TTableContents table{name, FileStemOfName(name), kind, {}, std::nullopt, {}, {}};
+// Reads a table's, view's or sequence's definition into it (and a sequence's state).
+void ReadDefinition(const TRunExact& run, TTableContents& table) {
+  const std::string& name = table.name;
   const std::string what = "the table " + name;
-  switch (kind) {
+  switch (table.kind) {
     case TTableKind::Table:
       table.definition.create = CreateText(run("SHOW CREATE TABLE " + QuoteName(name)), 1, what);
       break;
@@ -120,7 +121,10 @@ TTableContents TableContents(const TRunExact& run, const std::string& name, TTab
       break;
     }
   }
-  return table;
+}
+
+TTableContents Unread(const std::string& name, TTableKind kind) {
+  return TTableContents{name, FileStemOfName(name), kind, {}, std::nullopt, {}, {}};
 }
 
 }  // namespace
@@ -139,12 +143,15 @@ bool IsLocked(const std::pair<std::string, std::string>& listed) { return KindOf
 
 std::vector<TTableContents> ReadViews(const TRunExact& run, const TListedTables& listed) {
   std::vector<TTableContents> views;
-  for (const auto& [name, type] : listed)
-    if (KindOf(type) == TTableKind::View) views.push_back(TableContents(run, name, TTableKind::View));
+  for (const auto& [name, type] : listed) {
+    if (KindOf(type) != TTableKind::View) continue;
+    views.push_back(Unread(name, TTableKind::View));
+    ReadDefinition(run, views.back());
+  }
   return views;
 }
 
-TDatabaseContents ReadDatabaseContents(const TRunExact& run, const TListedTables& listed) {
+TDatabaseContents ListDatabaseContents(const TRunExact& run, const TListedTables& listed) {
   TDatabaseContents contents;
   const TDbResult schema = run(
       "SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
@@ -152,19 +159,22 @@ TDatabaseContents ReadDatabaseContents(const TRunExact& run, const TListedTables
   contents.characterSet = Cell(schema, 0, 0, "the database");
   contents.collation = Cell(schema, 0, 1, "the database");
   auto columns = DataColumnsByTable(run);
-  auto triggers = TriggersByTable(run);
   for (const auto& [name, type] : listed) {
     if (KindOf(type) == TTableKind::View) continue;
-    TTableContents table = TableContents(run, name, KindOf(type));
-    if (table.kind == TTableKind::Table) {
-      table.dataColumns = std::move(columns[name]);
-      table.triggers = std::move(triggers[name]);
-    }
-    contents.tables.push_back(std::move(table));
+    contents.tables.push_back(Unread(name, KindOf(type)));
+    if (contents.tables.back().kind == TTableKind::Table) contents.tables.back().dataColumns = std::move(columns[name]);
+  }
+  return contents;
+}
+
+void ReadDefinitions(const TRunExact& run, TDatabaseContents& contents) {
+  auto triggers = TriggersByTable(run);
+  for (auto& table : contents.tables) {
+    ReadDefinition(run, table);
+    if (table.kind == TTableKind::Table) table.triggers = std::move(triggers[table.name]);
   }
   contents.routines = Routines(run);
   contents.events = Events(run);
-  return contents;
 }
 
 std::vector<const TTableContents*> ViewsInDependencyOrder(const std::vector<TTableContents>& tables) {

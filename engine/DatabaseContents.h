@@ -61,10 +61,13 @@ bool IsLocked(const std::pair<std::string, std::string>& listed);
 // holds no rows, and the server refuses to lock one whose definer no longer exists.
 std::vector<TTableContents> ReadViews(const TRunExact& run, const TListedTables& listed);
 
-// Reads everything else the current database holds besides its rows: the listed tables and
-// sequences, triggers, routines, events and the character set. Run under the locks that the rows
-// are read under.
-TDatabaseContents ReadDatabaseContents(const TRunExact& run, const TListedTables& listed);
+// Everything else the current database holds besides its rows is read in two steps, both under
+// the locks that the rows are read under. First what reading the rows needs: the character set and
+// the listed tables and sequences, a table with the columns of its data file.
+TDatabaseContents ListDatabaseContents(const TRunExact& run, const TListedTables& listed);
+// Then the definitions of those tables and sequences, the triggers, routines and events. Fills the
+// tables in place: they stay where they are, so their rows may be read meanwhile.
+void ReadDefinitions(const TRunExact& run, TDatabaseContents& contents);
 
 // The views in an order in which each comes after the views it reads (a view on a view); views
 // that depend on nothing keep their order. Dependence is read from the definitions, where the

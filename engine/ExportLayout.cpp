@@ -247,17 +247,21 @@ TDatabaseContents TExportLayout::Export(const std::string& db, const TListedTabl
     if (place.dataFilesBy == TDataFilesBy::Server) run("FLUSH TABLES");
     auto views = ReadViews(run, listed);
     if (!locks.empty()) run("LOCK TABLES " + locks);
-    contents = ReadDatabaseContents(run, listed);
-    std::move(views.begin(), views.end(), std::back_inserter(contents.tables));
-    if (connections_ > 1) {
-      // The further connections start from the session's settings as they stand now.
-      WriteRowsOnConnections(transact_, {connections_, rowsPerPiece_}, {SessionSettings()}, contents.tables, place, progress, db, [&] {
-        if (!locks.empty()) run("UNLOCK TABLES");
-      });
-    } else {
-      WriteTableRows(transact_, contents.tables, place, &progress);
+    contents = ListDatabaseContents(run, listed);
+    const auto unlock = [&] {
       if (!locks.empty()) run("UNLOCK TABLES");
+    };
+    if (connections_ > 1) {
+      // The further connections start from the session's settings as they stand now, and read
+      // rows while this one reads the definitions.
+      WriteRowsOnConnections(transact_, {connections_, rowsPerPiece_}, {SessionSettings()}, contents.tables, place,
+                             progress, db, [&] { ReadDefinitions(run, contents); }, unlock);
+    } else {
+      ReadDefinitions(run, contents);
+      WriteTableRows(transact_, contents.tables, place, &progress);
+      unlock();
     }
+    std::move(views.begin(), views.end(), std::back_inserter(contents.tables));
     run("COMMIT");
   } catch (...) {
     SendQuietly({"UNLOCK TABLES", "COMMIT"});

@@ -98,7 +98,8 @@ class TCountdown {
 
 void WriteRowsOnConnections(TDbTransact& main, const TRowsSharing& sharing, const std::vector<std::string>& setup,
                             const std::vector<TTableContents>& tables, const TBackupPlace& place,
-                            TProgressCounter& progress, const std::string& db, const std::function<void()>& unlock) {
+                            TProgressCounter& progress, const std::string& db,
+                            const std::function<void()>& readUnderLocks, const std::function<void()>& unlock) {
   const auto facts = FactsOfTables(main);
   const auto factsOf = [&](const TTableContents& table) {
     const auto found = facts.find(table.name);
@@ -122,7 +123,10 @@ void WriteRowsOnConnections(TDbTransact& main, const TRowsSharing& sharing, cons
     std::move(ofTable.begin(), ofTable.end(), std::back_inserter(tasks));
   }
   const unsigned crewSize = static_cast<unsigned>(std::min<std::size_t>(sharing.connections, tasks.size()));
-  if (crewSize == 0) return unlock();
+  if (crewSize == 0) {
+    readUnderLocks();
+    return unlock();
+  }
 
   std::vector<std::string> crewSetup = setup;
   crewSetup.push_back("USE " + QuoteName(db));
@@ -140,6 +144,7 @@ void WriteRowsOnConnections(TDbTransact& main, const TRowsSharing& sharing, cons
     });
     transact.ExecExact("COMMIT");
   });
+  queue.Guarded(readUnderLocks);
   beforeUnlock.Wait(queue);
   if (!queue.Failed()) unlock();
   crew.Join();

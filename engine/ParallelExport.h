@@ -28,10 +28,11 @@ struct TRowsSharing {
 };
 
 // main's session holds the tables of its database locked against writes (LOCK TABLES … READ)
-// and has read what the database holds. Writes the data file of every base table on further
+// and has listed what the database holds. Writes the data file of every base table on further
 // connections, as many as sharing.connections and no more than there are such tables, each given
 // `setup` (the session's settings and database) first and then a consistent snapshot, taken
-// while the locks hold. InnoDB tables are read from the snapshots; every other table (MyISAM,
+// while the locks hold. Meanwhile main runs readUnderLocks (the definitions), still under the locks.
+// InnoDB tables are read from the snapshots; every other table (MyISAM,
 // Aria, …) keeps no versions and is read while the locks hold. unlock is called on this thread
 // once every snapshot is taken and every such table read, so that writes go on while the InnoDB
 // tables are read. Where the program carries the rows, a big table with a key that orders its rows
@@ -41,6 +42,7 @@ struct TRowsSharing {
 // others' work after their table at work and is raised; so is a stop asked for (TOperationStopped).
 void WriteRowsOnConnections(TDbTransact& main, const TRowsSharing& sharing, const std::vector<std::string>& setup,
                             const std::vector<TTableContents>& tables, const TBackupPlace& place,
-                            TProgressCounter& progress, const std::string& db, const std::function<void()>& unlock);
+                            TProgressCounter& progress, const std::string& db,
+                            const std::function<void()>& readUnderLocks, const std::function<void()>& unlock);
 
 }  // namespace sorvane

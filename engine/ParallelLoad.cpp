@@ -17,6 +17,30 @@ std::uintmax_t DataFileSize(const TTableContents& table, const TBackupPlace& pla
   return ignored ? 0 : size;
 }
 
+// One connection's share of the tables. Every table's file sets the session the same way, so a
+// table's settings are sent only where they differ from those its connection's previous table set.
+class TLoadingConnection {
+ public:
+  TLoadingConnection(TDbTransact& transact, const TTableWork& work)
+      : run_([&transact](const std::string& statement) { return transact.ExecExact(statement); }), work_(work) {}
+
+  void MakeAndLoad(const TTableContents& table) {
+    if (settingsInForce_.empty() || table.definition.context != settingsInForce_) {
+      work_(run_, table);
+      settingsInForce_ = table.definition.context;
+      return;
+    }
+    TTableContents withoutSettings = table;
+    withoutSettings.definition.context.clear();
+    work_(run_, withoutSettings);
+  }
+
+ private:
+  const TRunExact run_;
+  const TTableWork& work_;
+  std::vector<std::string> settingsInForce_;
+};
+
 }  // namespace
 
 void LoadTablesOnConnections(TDbTransact& main, const TLoadCrew& crew, const std::vector<const TTableContents*>& tables,
@@ -29,17 +53,16 @@ void LoadTablesOnConnections(TDbTransact& main, const TLoadCrew& crew, const std
   TTaskQueue queue(bySize.size(), [progress] {
     if (progress) progress->ThrowIfStopped();
   });
-  const auto makeAndLoad = [&](TDbTransact& transact, std::size_t task) {
-    work([&transact](const std::string& statement) { return transact.ExecExact(statement); }, *bySize[task].second);
-  };
   const unsigned further = static_cast<unsigned>(std::min<std::size_t>(crew.connections, tables.size())) - 1;
   TConnectionCrew others(main, further);
   if (further > 0)
     others.Start(crew.setup, queue, [&](TDbTransact& transact) {
       transact.LocalFileWatcher = crew.watcher;
-      queue.Work([&](std::size_t task) { makeAndLoad(transact, task); });
+      TLoadingConnection connection(transact, work);
+      queue.Work([&](std::size_t task) { connection.MakeAndLoad(*bySize[task].second); });
     });
-  queue.Work([&](std::size_t task) { makeAndLoad(main, task); });
+  TLoadingConnection connection(main, work);
+  queue.Work([&](std::size_t task) { connection.MakeAndLoad(*bySize[task].second); });
   others.Join();
   queue.RaiseFailure();
 }

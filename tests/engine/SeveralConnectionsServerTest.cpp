@@ -112,6 +112,11 @@ TEST_F(SeveralConnections, RestoreLoadsTheRowsOnEveryConnectionAndMarksEach) {
       EXPECT_THAT(statements, Contains(mark + "SET NAMES utf8mb4"));
       EXPECT_THAT(statements, Contains(StartsWith(mark + "DISCONNECT")));
     }
+    // Every table's file sets the session the same way: a connection is sent that once, however
+    // many of the four tables it makes.
+    EXPECT_LE(std::count_if(statements.begin(), statements.end(),
+                            [](const std::string& s) { return s.ends_with("SET FOREIGN_KEY_CHECKS = 0"); }),
+              3);
     // Each table is made on the connection that loads it, right before; views and triggers come
     // after the last load.
     for (const char* table : {"a_child", "b_parent", "c_plain", "d_crash"}) {
@@ -233,6 +238,9 @@ TEST_F(SeveralConnections, BackupReadsEveryTableFromOneMoment) {
       EXPECT_TRUE(inno == ValuesById(folder + "/myi.txt"));
       const bool cut = std::string(connections) == "3" && std::string(way) == "program";
       const auto statements = Statements();
+      // The definitions, read on the main connection while the others read rows, come from under
+      // the locks too.
+      EXPECT_LT(LastAt(statements, "SHOW CREATE "), FirstAt(statements, "UNLOCK TABLES"));
       for (const char* table : {"`inno` WHERE ", "`myi` WHERE "})
         EXPECT_EQ(std::any_of(statements.begin(), statements.end(),
                               [&](const auto& statement) { return statement.find(table) != std::string::npos; }),
