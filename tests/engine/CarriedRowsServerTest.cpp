@@ -83,23 +83,24 @@ class CarriedRows : public EngineOnServer {
       sums += "/" + row.at(0) + ":" + row.at(1);
     return sums;
   }
-  // A login with every right on the test's database and none on the server.
+  // A login with every right on the test's database and none on the server, named as the database:
+  // tests that run at once each have their own.
   void LogInAsTheDatabasesOwner() {
     for (const char* host : {"localhost", "127.0.0.1"}) {
-      Admin(std::string("CREATE OR REPLACE USER sv_owner@'") + host + "' IDENTIFIED BY 'pw'");
-      Admin("GRANT ALL ON " + db_ + ".* TO sv_owner@'" + host + "'");
+      Admin("CREATE OR REPLACE USER " + db_ + "@'" + host + "' IDENTIFIED BY 'pw'");
+      Admin("GRANT ALL ON " + db_ + ".* TO " + db_ + "@'" + host + "'");
     }
     // The server shows a routine's body only to its definer (or with rights on the server).
     Admin("DROP PROCEDURE " + db_ + ".twice");
-    Admin("CREATE DEFINER = sv_owner@'127.0.0.1' PROCEDURE " + db_ + ".twice(x INT) SELECT x * 2");
+    Admin("CREATE DEFINER = " + db_ + "@'127.0.0.1' PROCEDURE " + db_ + ".twice(x INT) SELECT x * 2");
     sums_ = Sums();
     engine_.Disconnect();
-    engine_.SetLogin("sv_owner");
+    engine_.SetLogin(db_);
     engine_.SetPassword("pw");
   }
   void TearDown() override {
     EngineOnServer::TearDown();
-    for (const char* host : {"localhost", "127.0.0.1"}) Admin(std::string("DROP USER IF EXISTS sv_owner@'") + host + "'");
+    for (const char* host : {"localhost", "127.0.0.1"}) Admin("DROP USER IF EXISTS " + db_ + "@'" + host + "'");
   }
   void ExpectFolderRoundTrip() {
     ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), true)) << MessageTexts().at(0);

@@ -96,7 +96,7 @@ TEST_P(ExportLayout, FolderBackupAndRestoreGiveBackEveryTable) {
   ExpectNothingLocked();
 
   Admin("DROP DATABASE " + db_);
-  ASSERT_TRUE(engine_.RestoreDB(db_, folder, TableFilesIn(folder)));
+  ASSERT_TRUE(engine_.RestoreDB(db_, folder, TableFilesIn(folder))) << ::testing::PrintToString(MessageTexts());
   EXPECT_THAT(ui_.messages, IsEmpty());
   ExpectRestoredAsBackedUp();
   EXPECT_THAT(ui_.monitorLines,
@@ -134,13 +134,14 @@ TEST_P(ExportLayout, MissingDataFileIsRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(Checksums(), checksums_);
 }
 
-// The server reads its own data files only with the FILE privilege; the program's need none.
+// The server reads its own data files only with the FILE privilege; the program's need none. The
+// login is named as the test's database, so that the two ways, run at once, do not share it.
 TEST_P(ExportLayout, RestoreByALoginWithoutTheFilePrivilege) {
   ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), false));
-  Admin("CREATE OR REPLACE USER sv_noread@'127.0.0.1'");
-  Admin("GRANT ALL ON " + db_ + ".* TO sv_noread@'127.0.0.1'");
+  Admin("CREATE OR REPLACE USER " + db_ + "@'127.0.0.1'");
+  Admin("GRANT ALL ON " + db_ + ".* TO " + db_ + "@'127.0.0.1'");
   engine_.Disconnect();
-  engine_.SetLogin("sv_noread");
+  engine_.SetLogin(db_);
   ui_.monitorLines.clear();
   Admin("DELETE FROM " + db_ + ".plain");
   EXPECT_EQ(engine_.RestoreDB(db_, scratch_.Path(), TableFilesIn(scratch_.Path())), !ByServer());
@@ -153,7 +154,7 @@ TEST_P(ExportLayout, RestoreByALoginWithoutTheFilePrivilege) {
     ExpectRestoredAsBackedUp();
   }
   engine_.Disconnect();
-  Admin("DROP USER sv_noread@'127.0.0.1'");
+  Admin("DROP USER " + db_ + "@'127.0.0.1'");
 }
 
 TEST_P(ExportLayout, SecondBackupIntoTheSameFolderIsRefusedAndKeepsTheFirst) {
@@ -218,9 +219,9 @@ TEST_P(ExportLayout, DataFileWithADuplicateKeyIsRefused) {
 }
 
 TEST_P(ExportLayout, BackupByALoginWithoutTheFilePrivilege) {
-  Admin("CREATE OR REPLACE USER sv_nofile@'127.0.0.1'");
-  Admin("GRANT ALL ON " + db_ + ".* TO sv_nofile@'127.0.0.1'");
-  engine_.SetLogin("sv_nofile");
+  Admin("CREATE OR REPLACE USER " + db_ + "@'127.0.0.1'");
+  Admin("GRANT ALL ON " + db_ + ".* TO " + db_ + "@'127.0.0.1'");
+  engine_.SetLogin(db_);
   EXPECT_EQ(engine_.BackupDB(db_, scratch_.Path(), true), !ByServer());
   if (ByServer()) {
     ASSERT_EQ(ui_.messages.size(), 1u);
@@ -231,7 +232,7 @@ TEST_P(ExportLayout, BackupByALoginWithoutTheFilePrivilege) {
   }
   ExpectNothingLocked();
   engine_.Disconnect();
-  Admin("DROP USER sv_nofile@'127.0.0.1'");
+  Admin("DROP USER " + db_ + "@'127.0.0.1'");
 }
 
 // A folder that an earlier version wrote: one CREATE per definition file, data files of every
