@@ -31,9 +31,9 @@ struct TRowsSharing {
 // and has listed what the database holds. Writes the data file of every base table on further
 // connections, as many as sharing.connections and no more than there are such tables, each given
 // `setup` (the session's settings and database) first and then a consistent snapshot, taken
-// while the locks hold. Meanwhile main runs readUnderLocks (the definitions), still under the locks.
-// InnoDB tables are read from the snapshots; every other table (MyISAM,
-// Aria, …) keeps no versions and is read while the locks hold. unlock is called on this thread
+// while the locks hold; meanwhile main runs readUnderLocks (the definitions), still under the
+// locks. InnoDB tables are read from the snapshots; every other table (MyISAM, Aria, …) keeps no
+// versions and is read while the locks hold. unlock is called on this thread
 // once every snapshot is taken and every such table read, so that writes go on while the InnoDB
 // tables are read. Where the program carries the rows, a big table with a key that orders its rows
 // is read in ranges of that key on several connections at once, each range into a piece of its

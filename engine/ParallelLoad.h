@@ -29,8 +29,9 @@ using TTableWork = std::function<void(const TRunExact& run, const TTableContents
 // the database, its checks off) on this thread, and as many more as there are tables to share, up
 // to the crew's number. The largest data files go first, so that the last one to end is a small
 // one. A table's session settings (the SET statements of its file) go to a connection only where
-// they differ from those of the connection's previous table. A failure on one connection ends the others' work after their table at work and is raised;
-// so is a stop asked for through progress (TOperationStopped), where given, checked before each table.
+// they differ from those of the connection's previous table. A failure on one connection ends the
+// others' work after their table at work and is raised; so is a stop asked for through progress
+// (TOperationStopped), where given, checked before each table.
 void LoadTablesOnConnections(TDbTransact& main, const TLoadCrew& crew, const std::vector<const TTableContents*>& tables,
                              const TBackupPlace& place, TProgressCounter* progress, const TTableWork& work);
 
