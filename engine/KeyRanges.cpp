@@ -38,15 +38,6 @@ bool MadeOf(const std::string& value, std::string_view allowed) {
   return !value.empty() && value.find_first_not_of(allowed) == std::string::npos;
 }
 
-// A name as a text literal the server compares with the names information_schema holds; written
-// in hexadecimal, so that no character of the name (a quote, a backslash) reads as syntax.
-std::string NameAsText(const std::string& name) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (const unsigned char c : name) hex += {digits[c >> 4], digits[c & 15]};
-  return "CONVERT(X'" + hex + "' USING utf8mb4)";
-}
-
 // (k0 = v0 AND … AND kj OP vj) OR … for each column j in turn: the row-value comparison of the key
 // with the values, last taking lastOperator and the others strictOperator.
 std::string KeyComparison(const std::vector<TKeyColumn>& key, const std::vector<std::string>& values,

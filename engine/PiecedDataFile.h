@@ -17,7 +17,6 @@ class TPiecedDataFile {
   TPiecedDataFile(const TPiecedDataFile&) = delete;
   TPiecedDataFile& operator=(const TPiecedDataFile&) = delete;
 
-  std::size_t Pieces() const { return pieces_; }
   // Where the piece is written: piece 0 is the data file.
   std::string PiecePath(std::size_t piece) const;
   // True for the first piece taken up.

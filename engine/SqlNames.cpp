@@ -1,6 +1,8 @@
 // How the export layout writes names into statements: every identifier in backquotes.
 #include "engine/SqlNames.h"
 
+#include "support/FileDigest.h"
+
 namespace sorvane {
 
 namespace {
@@ -56,6 +58,11 @@ std::string QuoteText(std::string_view text) {
   // The texts quoted here hold no backslash, whose meaning depends on the session's sql_mode:
   // folders with one are refused and file names encode it.
   return Quoted(text, '\'');
+}
+
+std::string NameAsText(std::string_view name) {
+  return "CONVERT(X'" + HexDigits(reinterpret_cast<const unsigned char*>(name.data()), name.size()) +
+         "' USING utf8mb4)";
 }
 
 }  // namespace sorvane

@@ -16,5 +16,8 @@ std::string QuoteNames(const std::vector<std::string>& names);
 std::optional<std::vector<std::string>> UnquoteNames(std::string_view text);
 // 'text', a quote inside it doubled, as a string literal for the server (for texts without "\").
 std::string QuoteText(std::string_view text);
+// A name as a text literal to compare with the names information_schema holds; written in
+// hexadecimal, so that no character of the name (a quote, a backslash) reads as syntax.
+std::string NameAsText(std::string_view name);
 
 }  // namespace sorvane
