@@ -220,7 +220,7 @@ std::optional<TListedTables> TExportLayout::ListedTables(const std::string& db) 
 
 std::uint64_t TExportLayout::EstimatedRows(const std::string& db) {
   const TDbResult estimate = transact_.ExecExact(
-      "SELECT IFNULL(SUM(TABLE_ROWS), 0) FROM information_schema.TABLES WHERE TABLE_SCHEMA = " + QuoteText(db) +
+      "SELECT IFNULL(SUM(TABLE_ROWS), 0) FROM information_schema.TABLES WHERE TABLE_SCHEMA = " + NameAsText(db) +
       " AND TABLE_TYPE = 'BASE TABLE'");
   return estimate.rows.empty() || estimate.rows[0].empty() ? 0 : std::stoull("0" + estimate.rows[0][0]);
 }

@@ -42,7 +42,7 @@ std::string LoadedColumns(const TRunExact& run, const TTableContents& table) {
   const TDbResult textTyped =
       MayHaveTextTypedColumns(table.definition.create)
           ? run("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
-                QuoteText(table.name) + " AND DATA_TYPE IN (" + TextTypedTypesInSql() + ")")
+                NameAsText(table.name) + " AND DATA_TYPE IN (" + TextTypedTypesInSql() + ")")
           : TDbResult();
   std::string columns;
   std::string conversions;

@@ -104,6 +104,20 @@ TEST_P(ExportLayout, FolderBackupAndRestoreGiveBackEveryTable) {
                                 "/parent.txt' INTO TABLE `parent` CHARACTER SET binary (`id`,`raw`,`note`)")));
 }
 
+// A table's name may hold a quote or a backslash: the restore still finds its UUID column, which
+// loads as text.
+TEST_P(ExportLayout, ATextTypedColumnLoadsWhateverTheTableIsCalled) {
+  const std::string table = db_ + ".`it's a\\b`";
+  Admin("CREATE TABLE " + table + " (id INT PRIMARY KEY, u UUID)");
+  Admin("INSERT INTO " + table + " VALUES (1, '123e4567-e89b-12d3-a456-426655440000'), (2, NULL)");
+  const std::string sum = AdminRows("CHECKSUM TABLE " + table)[0][1];
+  ASSERT_TRUE(engine_.BackupDB(db_, scratch_.Path(), false)) << ::testing::PrintToString(MessageTexts());
+  Admin("DELETE FROM " + table);
+  EXPECT_TRUE(engine_.RestoreDB(db_, scratch_.Path(), TableFilesIn(scratch_.Path())))
+      << ::testing::PrintToString(MessageTexts());
+  EXPECT_EQ(AdminRows("CHECKSUM TABLE " + table)[0][1], sum);
+}
+
 TEST_P(ExportLayout, SingleFileBackupAndRestore) {
   const std::string archive = scratch_ / "backup.zip";
   ASSERT_TRUE(engine_.BackupDbToFile(db_, archive, "")) << ui_.messages.at(0).text;
