@@ -68,7 +68,7 @@ int ReplaceFile(const std::filesystem::path& file, const std::string& text, std:
   std::error_code error;
   if (written) std::filesystem::rename(platform::NativePath(part), file, error);
   if (written && !error) return 0;
-  std::filesystem::remove(platform::NativePath(part), error);
+  RemoveFile(part);
   return -1;
 }
 

@@ -65,8 +65,7 @@ bool RemoveFilesAddedTo(const std::string& folder, const std::vector<std::string
   bool removed = true;
   for (const auto& name : now) {
     if (std::find(before.begin(), before.end(), name) != before.end()) continue;
-    std::error_code failure;
-    removed = std::filesystem::remove(platform::NativePath(WithTrailingSeparator(folder) + name), failure) && removed;
+    removed = RemoveFile(WithTrailingSeparator(folder) + name) && removed;
   }
   return removed;
 }

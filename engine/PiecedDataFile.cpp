@@ -4,12 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "support/Failure.h"
 #include "support/FileHandle.h"
-#include "support/PlatformFiles.h"
+#include "support/FileUtils.h"
 
 namespace sorvane {
 
@@ -17,17 +16,11 @@ namespace {
 
 constexpr std::size_t kCopySize = 1 << 20;
 
-// A piece of ours, given up or appended; one that cannot be removed stays.
-void RemovePiece(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove(platform::NativePath(path), ignored);
-}
-
 }  // namespace
 
 TPiecedDataFile::~TPiecedDataFile() {
   if (joined_) return;
-  for (std::size_t piece = 1; piece < pieces_; ++piece) RemovePiece(PiecePath(piece));
+  for (std::size_t piece = 1; piece < pieces_; ++piece) RemoveFile(PiecePath(piece));
 }
 
 std::string TPiecedDataFile::PiecePath(std::size_t piece) const {
@@ -47,7 +40,7 @@ void TPiecedDataFile::Join() {
         throw Failure("EWriteError", "Cannot write file \"" + path_ + "\": " + std::strerror(errno));
     if (std::ferror(in.get())) throw Failure("EReadError", "Cannot read file \"" + path + "\"");
     in.reset();
-    RemovePiece(path);
+    RemoveFile(path);
   }
   if (std::fclose(out.release()) != 0)
     throw Failure("EWriteError", "Cannot write file \"" + path_ + "\": " + std::strerror(errno));

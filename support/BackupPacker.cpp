@@ -69,12 +69,6 @@ EArchiveError WriteFailure(const std::string& archivePath, const std::string& re
   return EArchiveError("Unable to write archive " + archivePath + ": " + reason);
 }
 
-// Removes a file of ours that is being given up; what cannot be removed stays.
-void RemoveQuietly(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove(platform::NativePath(path), ignored);
-}
-
 // libzip writes no archive without entries; a backup of an empty folder is still an archive.
 void WriteEmptyArchive(const std::string& path) {
   constexpr std::array<char, 22> kEndOfCentralDirectory = {'P', 'K', 5, 6};
@@ -85,7 +79,7 @@ void WriteEmptyArchive(const std::string& path) {
   const bool closed = std::fclose(file.release()) == 0;
   if (!written || !closed) {
     const std::string reason = std::generic_category().message(errno);
-    RemoveQuietly(path);
+    RemoveFile(path);
     throw WriteFailure(path, reason);
   }
 }
@@ -143,7 +137,7 @@ void PackBackupFolder(const std::string& archivePath, const std::string& folderP
     std::filesystem::rename(platform::NativePath(fresh), platform::NativePath(archivePath), error);
     if (error) throw WriteFailure(archivePath, error.message());
   } catch (...) {
-    RemoveQuietly(fresh);
+    RemoveFile(fresh);
     throw;
   }
 }

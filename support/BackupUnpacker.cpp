@@ -80,8 +80,7 @@ class TPartFile {
   TPartFile(TFileHandle file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
   ~TPartFile() {
     file_.reset();
-    std::error_code ignored;
-    if (!kept_) std::filesystem::remove(platform::NativePath(path_), ignored);
+    if (!kept_) RemoveFile(path_);
   }
   TPartFile(const TPartFile&) = delete;
   TPartFile& operator=(const TPartFile&) = delete;

@@ -136,6 +136,11 @@ bool ShareFolderWithAccount(const std::string& path, TAccountId account) {
 
 bool DeleteFolder(const std::string& path) { return platform::DeleteFolderTree(RemoveTrailingSeparator(path)); }
 
+bool RemoveFile(const std::string& path) {
+  std::error_code failure;
+  return std::filesystem::remove(platform::NativePath(path), failure);
+}
+
 bool MatchesMask(const std::string& mask, const std::string& name) { return platform::MatchesMask(mask, name); }
 
 bool ListMatchingFiles(const std::string& pattern, std::vector<std::string>& names) {

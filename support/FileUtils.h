@@ -93,6 +93,9 @@ bool ShareFolderWithAccount(const std::string& path, TAccountId account);
 // never followed, also when another account swaps one in while the deletion runs; no mode is
 // changed, so a read-only folder's entries stay unless the account may delete them anyway.
 bool DeleteFolder(const std::string& path);
+// Removes the file (or link) at path; true when it is gone. Raises nothing: what cannot be
+// removed stays.
+bool RemoveFile(const std::string& path);
 
 // True when a file name matches a mask of "*" and "?", without regard to case, as the system's
 // own search matches it ("*.*" matches a name without a dot too).
