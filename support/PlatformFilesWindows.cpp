@@ -85,13 +85,14 @@ bool DeleteEntries(const std::string& folder);
 // never entered. A read-only file cannot be deleted on Windows, whatever the folder allows, until
 // its read-only attribute is cleared; POSIX asks only the folder, so the attribute goes first here.
 bool DeleteEntry(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
+  const std::wstring name = WideText(path);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
   const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const bool isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   if (isFolder && !isLink && !DeleteEntries(path)) return false;
-  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(WideText(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  return isFolder ? RemoveDirectoryW(WideText(path).c_str()) != 0 : DeleteFileW(WideText(path).c_str()) != 0;
+  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(name.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  return isFolder ? RemoveDirectoryW(name.c_str()) != 0 : DeleteFileW(name.c_str()) != 0;
 }
 
 // Deletes every entry of a folder, listed once before anything is deleted; goes on past entries
