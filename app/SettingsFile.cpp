@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <string_view>
 
 #include "support/Failure.h"
@@ -30,13 +29,6 @@ std::string TrailerSectionFor(const std::string& text) {
   std::string name = "\x01trailing lines";
   while (text.find(name) != std::string::npos) name += '\x01';
   return "[" + name + "]";
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(platform::NativePath(path), std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  return text.str();
 }
 
 // Sections added since loading follow the trailer; only its own line goes, and in a file that held
@@ -144,7 +136,8 @@ std::optional<int> IntegerOfText(const std::string& text) {
 
 TSettingsFile::TSettingsFile(std::string path) : path_(std::move(path)), ini_(std::make_unique<TIni>()) {
   ini_->ini.SetSpaces(false);
-  const std::string text = ReadWholeFile(path_);
+  // A file not made yet, or one that cannot be read, holds no settings.
+  const std::string text = ReadFileText(path_).value_or("");
   ini_->trailerSection = TrailerSectionFor(text);
   if (ini_->ini.LoadData(text + "\n" + ini_->trailerSection + "\n") < 0) ini_->ini.Reset();
 }

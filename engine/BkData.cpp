@@ -5,9 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "engine/BackupFileNames.h"
 #include "engine/BackupFolder.h"
@@ -68,15 +66,6 @@ bool RemoveFilesAddedTo(const std::string& folder, const std::vector<std::string
     removed = RemoveFile(WithTrailingSeparator(folder) + name) && removed;
   }
   return removed;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(platform::NativePath(path), std::ios::binary);
-  if (!in) throw Failure("EFOpenError", "Cannot open file \"" + path + "\"");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw Failure("EReadError", "Cannot read file \"" + path + "\"");
-  return text.str();
 }
 
 // Shows the hourglass for its own lifetime.

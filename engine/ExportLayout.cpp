@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "engine/BackupFileNames.h"
 #include "engine/BackupFiles.h"
@@ -30,15 +29,6 @@ namespace {
 constexpr char kBackupCharacterSet[] = "SET NAMES utf8mb4";
 constexpr char kBackupSuffix[] = " while BackupDB";
 constexpr char kRestoreSuffix[] = " while RestoreDB";
-
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(platform::NativePath(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
-}
 
 // Writes a new file: one already there, or a link of its name, is never written through.
 void WriteFile(const std::string& path, const std::string& text) {
@@ -302,7 +292,7 @@ std::optional<TDatabaseContents> TExportLayout::ReadBackup(const std::string& db
   for (const auto& fileName : fileNames) {
     const std::string stem = TableNameOfFile(fileName);
     const std::string definitionFile = source + stem + ".sql";
-    const auto text = ReadFile(definitionFile);
+    const auto text = ReadFileText(definitionFile);
     if (!text) {
       ui_.ShowMessage("The definition file " + definitionFile + " is missing or cannot be read" + LeftAlone(db));
       return std::nullopt;
@@ -323,7 +313,7 @@ std::optional<TDatabaseContents> TExportLayout::ReadBackup(const std::string& db
   // A backup of an older version has no file of the database: its tables and views are all.
   const std::string databaseFile = source + kDatabaseFileName;
   if (std::filesystem::exists(platform::NativePath(databaseFile))) {
-    const auto text = ReadFile(databaseFile);
+    const auto text = ReadFileText(databaseFile);
     try {
       if (!text) throw TBackupFileProblem("it cannot be read");
       ReadDatabaseFile(*text, contents);

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "support/PlatformFiles.h"
@@ -135,6 +137,23 @@ bool ShareFolderWithAccount(const std::string& path, TAccountId account) {
 }
 
 bool DeleteFolder(const std::string& path) { return platform::DeleteFolderTree(RemoveTrailingSeparator(path)); }
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(platform::NativePath(path), std::ios::binary);
+  if (!in) throw Failure("EFOpenError", "Cannot open file \"" + path + "\"");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw Failure("EReadError", "Cannot read file \"" + path + "\"");
+  return text.str();
+}
+
+std::optional<std::string> ReadFileText(const std::string& path) {
+  try {
+    return ReadWholeFile(path);
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+}
 
 bool RemoveFile(const std::string& path) {
   std::error_code failure;

@@ -93,6 +93,10 @@ bool ShareFolderWithAccount(const std::string& path, TAccountId account);
 // never followed, also when another account swaps one in while the deletion runs; no mode is
 // changed, so a read-only folder's entries stay unless the account may delete them anyway.
 bool DeleteFolder(const std::string& path);
+// The whole content of the file at path; raises Failure when it cannot be opened or read.
+std::string ReadWholeFile(const std::string& path);
+// The same, or nothing when the file cannot be opened or read.
+std::optional<std::string> ReadFileText(const std::string& path);
 // Removes the file (or link) at path; true when it is gone. Raises nothing: what cannot be
 // removed stays.
 bool RemoveFile(const std::string& path);
